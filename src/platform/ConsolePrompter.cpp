@@ -40,11 +40,11 @@ std::optional<std::string> read_line() {
 
 }  // namespace
 
-void ConsolePrompter::message(const QString& text, Icon) {
+void ConsolePrompter::do_message(const QString& text, Icon) {
   std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title()), qUtf8Printable(text));
 }
 
-Button ConsolePrompter::question(const QString& text, Buttons buttons, Button default_button,
+Button ConsolePrompter::do_question(const QString& text, Buttons buttons, Button default_button,
                                  Icon) {
   std::fprintf(stderr, "%s: %s", qUtf8Printable(title()), qUtf8Printable(text));
   Button chosen = default_button;

@@ -13,8 +13,6 @@ class ConsolePrompter final : public Prompter {
   explicit ConsolePrompter(Mode mode = Mode::Ask) : mode_(mode) {}
   void set_mode(Mode mode) { mode_ = mode; }
 
-  void message(const QString& text, Icon icon) override;
-  Button question(const QString& text, Buttons buttons, Button default_button, Icon icon) override;
   void status(const QString& text) override;
   bool escape_pressed() override { return false; }
   bool progress(double fraction, const QString& text) override;
@@ -23,6 +21,11 @@ class ConsolePrompter final : public Prompter {
   std::optional<QString> choose_folder(const QString& caption, const QString& start) override;
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& initial, bool secret) override;
+
+ protected:
+  void do_message(const QString& text, Icon icon) override;
+  Button do_question(const QString& text, Buttons buttons, Button default_button,
+                     Icon icon) override;
 
  private:
   Mode mode_;

@@ -24,11 +24,13 @@ class Prompter {
   const QString& title() const { return title_; }
 
   // A modal message with one OK button.
-  virtual void message(const QString& text, Icon icon = Icon::Information) = 0;
+  void message(const QString& text, Icon icon = Icon::Information) { do_message(text, icon); }
 
   // A modal question; returns the button chosen (the default on Enter, Cancel/No on Esc).
-  virtual Button question(const QString& text, Buttons buttons, Button default_button,
-                          Icon icon = Icon::Question) = 0;
+  Button question(const QString& text, Buttons buttons, Button default_button,
+                  Icon icon = Icon::Question) {
+    return do_question(text, buttons, default_button, icon);
+  }
 
   // A transient wait or status text ("Waiting File ..."); an empty text clears it.
   virtual void status(const QString& text) = 0;
@@ -47,6 +49,11 @@ class Prompter {
   // A text or password entry; nullopt when the user cancels.
   virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                        const QString& initial, bool secret) = 0;
+
+ protected:
+  virtual void do_message(const QString& text, Icon icon) = 0;
+  virtual Button do_question(const QString& text, Buttons buttons, Button default_button,
+                             Icon icon) = 0;
 
  private:
   QString title_ = QStringLiteral("ISM");

@@ -27,8 +27,6 @@ class ScriptedPrompter final : public Prompter {
   // Stop long work at the n-th progress call (0 = never).
   void stop_progress_at(int call) { stop_at_ = call; }
 
-  void message(const QString& text, Icon icon) override;
-  Button question(const QString& text, Buttons buttons, Button default_button, Icon icon) override;
   void status(const QString& text) override;
   bool escape_pressed() override;
   bool progress(double fraction, const QString& text) override;
@@ -45,6 +43,11 @@ class ScriptedPrompter final : public Prompter {
   QList<double> fractions() const { return fractions_; }
   void clear() { shown_.clear(); fractions_.clear(); }
   bool answers_left() const { return !buttons_.empty() || !texts_.empty(); }
+
+ protected:
+  void do_message(const QString& text, Icon icon) override;
+  Button do_question(const QString& text, Buttons buttons, Button default_button,
+                     Icon icon) override;
 
  private:
   std::optional<QString> next_text();

@@ -26,19 +26,8 @@ struct Error {
   int code = 0;  // the operating system's errno where one applies
 };
 
-inline const char* to_string(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::Io: return "I/O error";
-    case ErrorKind::NotFound: return "not found";
-    case ErrorKind::Corrupt: return "corrupt";
-    case ErrorKind::Unsupported: return "unsupported";
-    case ErrorKind::InUse: return "in use";
-    case ErrorKind::Invalid: return "invalid";
-    case ErrorKind::Exists: return "exists";
-    case ErrorKind::Duplicate: return "duplicate";
-  }
-  return "error";
-}
+// A short English name of the kind, for messages and logs.
+const char* to_string(ErrorKind kind);
 
 template <typename T>
 class [[nodiscard]] Result {

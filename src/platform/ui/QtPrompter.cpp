@@ -91,12 +91,12 @@ QtPrompter::QtPrompter(QWidget* parent) : parent_(parent) {}
 
 QtPrompter::~QtPrompter() { delete progress_; }
 
-void QtPrompter::message(const QString& text, Icon icon) {
+void QtPrompter::do_message(const QString& text, Icon icon) {
   QMessageBox box(to_qt(icon), title(), text, QMessageBox::Ok, parent_);
   box.exec();
 }
 
-Button QtPrompter::question(const QString& text, Buttons buttons, Button default_button,
+Button QtPrompter::do_question(const QString& text, Buttons buttons, Button default_button,
                             Icon icon) {
   QMessageBox box(to_qt(icon), title(), text, to_qt(buttons), parent_);
   if (default_button != Button::None) box.setDefaultButton(to_qt(default_button));

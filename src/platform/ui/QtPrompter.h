@@ -16,8 +16,6 @@ class QtPrompter final : public Prompter {
   ~QtPrompter() override;
   void set_parent(QWidget* parent) { parent_ = parent; }
 
-  void message(const QString& text, Icon icon) override;
-  Button question(const QString& text, Buttons buttons, Button default_button, Icon icon) override;
   void status(const QString& text) override;
   bool escape_pressed() override;
   bool progress(double fraction, const QString& text) override;
@@ -26,6 +24,11 @@ class QtPrompter final : public Prompter {
   std::optional<QString> choose_folder(const QString& caption, const QString& start) override;
   std::optional<QString> input(const QString& caption, const QString& prompt,
                                const QString& initial, bool secret) override;
+
+ protected:
+  void do_message(const QString& text, Icon icon) override;
+  Button do_question(const QString& text, Buttons buttons, Button default_button,
+                     Icon icon) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -1,0 +1,10 @@
+// Test entry for the logic libraries: a QCoreApplication so that Qt's event-driven classes
+// (processes, timers) work in tests.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
