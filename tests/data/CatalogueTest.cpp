@@ -13,6 +13,8 @@ struct MatchCase {
   int group;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.given; }
+
 class CatalogueMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(CatalogueMatch, FindsTheFirstEntryTheNameBeginsWith) {

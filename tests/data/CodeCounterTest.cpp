@@ -17,6 +17,10 @@ struct CodeCase {
   std::optional<QByteArray> next;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  for (char ch : c.current) *os << int(static_cast<unsigned char>(ch)) << ',';
+}
+
 class NextCode : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(NextCode, FollowsTheCounterSequence) {
