@@ -156,7 +156,20 @@ void DocxWriter::add_field(const QString& label) {
   body_.push_back(paragraph(run(label + QStringLiteral(": "), "<w:b/>") + control));
 }
 
+void DocxWriter::add_field(const QString& label, const QString& value) {
+  const QByteArray control = "<w:sdt><w:sdtPr><w:alias w:val=\"" + esc(label) +
+                             "\"/><w:tag w:val=\"" + esc(label) +
+                             "\"/><w:text/></w:sdtPr><w:sdtContent>" +
+                             run(value, "<w:u w:val=\"single\"/>") + "</w:sdtContent></w:sdt>";
+  body_.push_back(paragraph(run(label + QStringLiteral(": "), "<w:b/>") + control));
+}
+
 void DocxWriter::add_table(const QStringList& header, int empty_rows) {
+  add_table(header, {}, empty_rows);
+}
+
+void DocxWriter::add_table(const QStringList& header, const QList<QStringList>& rows,
+                           int empty_rows) {
   if (header.isEmpty()) return;
   const int columns = static_cast<int>(header.size());
   const QByteArray cell_width = QByteArray::number(kTextWidth / columns);
@@ -172,6 +185,12 @@ void DocxWriter::add_table(const QStringList& header, int empty_rows) {
   t += "</w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>";
   for (const QString& h : header) t += cell(paragraph(run(h, "<w:b/>")), true);
   t += "</w:tr>";
+  for (const QStringList& row : rows) {
+    t += "<w:tr>";
+    for (int i = 0; i < columns; ++i)
+      t += cell(i < row.size() ? paragraph(run(row[i])) : QByteArray("<w:p/>"), false);
+    t += "</w:tr>";
+  }
   for (int r = 0; r < empty_rows; ++r) {
     t += "<w:tr><w:trPr><w:trHeight w:val=\"400\"/></w:trPr>";
     for (int i = 0; i < columns; ++i) t += cell("<w:p/>", false);
