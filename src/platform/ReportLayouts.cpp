@@ -28,9 +28,11 @@ const ReportLayouts& ReportLayouts::program() {
     l.add(QStringLiteral("ISMREM"), std::make_shared<IsmremLayout>());
     // A picture document and the first page of a document, book and album.
     for (const char* name : {"IMAGE", "DOCUMENT"})
-      l.add(QString::fromLatin1(name), std::make_shared<ReportPictureLayout>(QPageLayout::Portrait));
+      l.add(QString::fromLatin1(name),
+            std::make_shared<ReportPictureLayout>(QPageLayout::Portrait));
     for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
-      l.add(QString::fromLatin1(name), std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
+      l.add(QString::fromLatin1(name),
+            std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

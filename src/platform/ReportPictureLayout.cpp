@@ -25,7 +25,8 @@ void ReportPictureLayout::compose(ReportComposer& out, const ReportSource&,
     image = reader.read();
   }
   const ReportFont small{9.0, false, false};
-  const bool footer = !props.print_date.trimmed().isEmpty() || !props.print_pageno.trimmed().isEmpty();
+  const bool footer =
+      !props.print_date.trimmed().isEmpty() || !props.print_pageno.trimmed().isEmpty();
   // Leave room under the picture for the date and page lines.
   const double reserve = footer ? 12.0 : 0.0;
   if (!image.isNull()) out.picture(image, std::max(out.remaining() - reserve, 20.0));

@@ -11,8 +11,7 @@ namespace ism {
 
 class ReportPictureLayout final : public ReportLayout {
  public:
-  explicit ReportPictureLayout(QPageLayout::Orientation orientation)
-      : orientation_(orientation) {}
+  explicit ReportPictureLayout(QPageLayout::Orientation orientation) : orientation_(orientation) {}
 
   QPageLayout::Orientation orientation() const override { return orientation_; }
   QString title(const ReportProperties& props) const override;

@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include "ReportPdfText.h"
 #include "platform/ui/ReportPageImage.h"
 #include "platform/ui/ReportPreview.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -13,7 +14,9 @@ int pdf_image_count(const QString& path) {
   p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
   p.waitForFinished(30000);
   // Two heading lines, then one line per image.
-  return static_cast<int>(QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n').size()) - 2;
+  return static_cast<int>(
+             QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n').size()) -
+         2;
 }
 
 TEST(ReportPictureTest, PictureFileIsPlacedUnderTheHeadings) {
