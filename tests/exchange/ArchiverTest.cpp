@@ -110,7 +110,9 @@ TEST(ArchiverChoice, SettingSelectsTheBackend) {
   for (const Case& c : cases) {
     EXPECT_EQ(uses_builtin_archiver(c.spr_rar), c.builtin) << qPrintable(c.spr_rar);
     EXPECT_EQ(archiver_missing(c.spr_rar), c.missing) << qPrintable(c.spr_rar);
-    EXPECT_EQ(make_archiver({c.spr_rar})->built_in(), c.builtin);
+    ArchiverConfig config;
+    config.spr_rar = c.spr_rar;
+    EXPECT_EQ(make_archiver(config)->built_in(), c.builtin);
   }
 }
 
@@ -208,8 +210,9 @@ TEST_F(ArchiverFixture, OurZipRoundTripsAndOtherArchiversAcceptIt) {
   ASSERT_TRUE(builtin()->add({job.archive, {path("more/NOTE.TXT")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
 
   EXPECT_EQ(run("unzip", {"-tq", job.archive}), 0);
-  if (const QString sz = QStandardPaths::findExecutable("7zz"); !sz.isEmpty())
+  if (const QString sz = QStandardPaths::findExecutable("7zz"); !sz.isEmpty()) {
     EXPECT_EQ(run(sz, {"t", job.archive}), 0);
+  }
 
   const ArchiverResult r = builtin()->extract({job.archive, path("back"), {}, true}, {});
   ASSERT_TRUE(r.ok()) << qPrintable(r.message);
@@ -307,7 +310,9 @@ TEST_F(ArchiverFixture, Rar5SolidArchivesAndVolumeSetsAreRead) {
     const ArchiverResult r = builtin()->extract({archive, target, {}, true}, {});
     ASSERT_TRUE(r.ok()) << name << qPrintable(r.message);
     for (const ArchiveMember& m : *members)
-      if (!m.directory) EXPECT_EQ(QFileInfo(target + u'/' + m.name).size(), m.size) << name << qPrintable(m.name);
+      if (!m.directory) {
+        EXPECT_EQ(QFileInfo(target + u'/' + m.name).size(), m.size) << name << qPrintable(m.name);
+      }
   }
 }
 
