@@ -181,12 +181,15 @@ xbase::Status DemoInstallation::fill() {
   InstallationCodes codes(env_);
   XBASE_TRY(references(codes));
   XBASE_TRY(templates());
+  XBASE_TRY(keywords(codes));
   const auto departments = demo::departments();
   for (int i = 0; i < static_cast<int>(departments.size()); ++i) {
     // The first vessel and the office department work; the second vessel has just joined.
     const bool documents = i != 1;
     XBASE_TRY(branch_year(i, Installation::branch_dir(i + 1), documents));
   }
+  XBASE_TRY(register_of_vessel(
+      Installation::year_path(Installation::branch_dir(1), today_.year()), codes));
   return codes.store();
 }
 
@@ -320,6 +323,10 @@ xbase::Status DemoInstallation::base_templates(int base) {
           .text("ListIsmRem", from(e.factors))
           .text("lexseek", search_words(from(e.name)));
 
+      static const char* const kFolders[] = {"COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL"};
+      if (!e.folder)
+        places_ << Place{QString::fromLatin1(kFolders[base - 1]),
+                         code + key.leftJustified(10, u' '), from(e.name)};
       FormTemplate f{base, s, code + key.leftJustified(10, u' '), code,
                      titles[s - 1].name_ru, &e};
       for (int p = 1; p <= e.pages; ++p) {
@@ -466,6 +473,109 @@ xbase::Status DemoInstallation::branch_year(int department, const QString& branc
         .bytes("doc_m", *jpeg);
   }
   return docs.finish();
+}
+
+xbase::Status DemoInstallation::keywords(InstallationCodes& codes) {
+  // Each keyword points to the elements whose names contain its stem.
+  static const char* const kKeywords[][2] = {
+      {"Пожар", "ожар"},          {"Учения и тренировки", "чени"},
+      {"Оставление судна", "оставлен"}, {"Бункеровка", "бункеров"},
+      {"Несоответствие", "несоответств"}, {"Назначенное лицо (DPA)", "DPA"},
+      {"Внутренняя проверка", "проверк"}, {"Свидетельства", "свидетельств"},
+      {"Охрана судна", "охран"},  {"Техническое обслуживание", "обслуживан"},
+      {"Чек-лист", "Чек-лист"},   {"Авария", "авари"},
+  };
+  InstallationTable keys(env_, QStringLiteral("FIND_KEY"));
+  InstallationTable links(env_, QStringLiteral("FIND_DOC"));
+  for (const auto& [name, stem] : kKeywords) {
+    const QByteArray code = codes.next(QStringLiteral("FIND"));
+    keys.append().raw("KEY_KOD", code).text("KEY_NAME", from(name));
+    for (const Place& p : places_) {
+      if (!p.name.contains(from(stem), Qt::CaseInsensitive)) continue;
+      links.append()
+          .raw("KEY_KOD", code)
+          .text("MDIR", p.mdir)
+          .text("HEAD_KEY", p.head_key)
+          .text("doc_name", p.name.left(30))
+          .number("NUM_PAGE", 1);
+    }
+  }
+  XBASE_TRY(keys.finish());
+  return links.finish();
+}
+
+xbase::Status DemoInstallation::register_of_vessel(const QString& year_path,
+                                                   InstallationCodes& codes) {
+  const int year = today_.year();
+  struct Person {
+    const char* name;
+    const char* latin;
+    const char* position;  // a code of aPosition
+  };
+  static const Person kCrew[] = {
+      {"Соколов Игорь Петрович", "Sokolov Igor", "0001"},
+      {"Егоров Андрей Викторович", "Egorov Andrey", "0002"},
+      {"Ильин Сергей Алексеевич", "Ilyin Sergey", "0003"},
+      {"Кравец Николай Николаевич", "Kravets Nikolay", "0004"},
+      {"Белов Олег Иванович", "Belov Oleg", "0005"},
+      {"Гусев Павел Андреевич", "Gusev Pavel", "0006"},
+      {"Орлов Виктор Семёнович", "Orlov Viktor", "0008"},
+      {"Фомин Денис Юрьевич", "Fomin Denis", "0009"},
+      {"Зайцева Марина Олеговна", "Zaitseva Marina", "0010"},
+  };
+  InstallationTable crew(env_, QStringLiteral("PERSON"), year_path);
+  int i = 0;
+  for (const Person& p : kCrew) {
+    crew.append()
+        .raw("p_kod", codes.next(QStringLiteral("PERS")))
+        .date("p_datefrom", QDate(year, 1 + (i % 3) * 2, 5 + i))
+        .text("p_name", from(p.name))
+        .text("p_namelat", from(p.latin))
+        .text("p_position", from(p.position));
+    ++i;
+  }
+  XBASE_TRY(crew.finish());
+
+  struct Finding {
+    int month;
+    int typ;
+    const char* code;
+    const char* ru;
+    const char* en;
+    const char* action_ru;
+    const char* action_en;
+  };
+  static const Finding kFindings[] = {
+      {2, 5, "07106", "Не проведено учение по оставлению судна в установленный срок",
+       "Abandon ship drill not carried out within the required interval",
+       "Учение проведено, график учений пересмотрен", "Drill carried out, drill schedule revised"},
+      {5, 2, "10101", "Повреждены леерные ограждения правого борта",
+       "Guard rails on the starboard side damaged",
+       "Ограждения отремонтированы судовыми силами", "Rails repaired by the crew"},
+      {8, 1, "11102", "На мостике обнаружен устаревший экземпляр процедуры",
+       "Obsolete copy of a procedure found on the bridge",
+       "Устаревший экземпляр изъят, проведён инструктаж",
+       "Obsolete copy removed, crew briefed"},
+  };
+  InstallationTable register_(env_, QStringLiteral("NONCONF"), year_path);
+  for (const Finding& f : kFindings) {
+    const QDate date(year, f.month, 14);
+    if (date > today_) continue;
+    register_.append()
+        .raw("c_kod", codes.next(QStringLiteral("NCON")))
+        .date("c_date", date)
+        .number("c_typ", f.typ)
+        .text("c_captain", QStringLiteral("Соколов И.П."))
+        .text("l_captain", QStringLiteral("Sokolov I.P."))
+        .text("c_stmeh", QStringLiteral("Кравец Н.Н."))
+        .text("l_stmeh", QStringLiteral("Kravets N.N."))
+        .text("c_kodzam", from(f.code))
+        .text("c_namezam", from(f.ru))
+        .text("l_namezam", from(f.en))
+        .text("c_action", from(f.action_ru))
+        .text("l_action", from(f.action_en));
+  }
+  return register_.finish();
 }
 
 }  // namespace ism

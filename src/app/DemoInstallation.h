@@ -42,9 +42,19 @@ class DemoInstallation {
   xbase::Status templates();
   xbase::Status base_templates(int base);
   xbase::Status branch_year(int department, const QString& branch, bool with_documents);
+  xbase::Status keywords(InstallationCodes& codes);
+  xbase::Status register_of_vessel(const QString& year_path, InstallationCodes& codes);
+
+  // A template element a keyword may point to.
+  struct Place {
+    QString mdir;      // the base's folder name
+    QString head_key;  // section code + element key padded to 10
+    QString name;
+  };
 
   DataEnv& env_;
   QList<FormTemplate> forms_;
+  QList<Place> places_;
   QDate today_;
 };
 
