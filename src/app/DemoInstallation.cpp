@@ -64,17 +64,17 @@ QString search_words(const QString& name) {
 
 // The steps drawn on the page of a scheme; other picture pages show ruled lines.
 QStringList scheme_steps(const QString& name) {
-  if (name.startsWith(QLatin1String("Схема связи")) || name.startsWith(QLatin1String("Схема оповещения")))
+  if (name.startsWith(QStringLiteral("Схема связи")) || name.startsWith(QStringLiteral("Схема оповещения")))
     return {QStringLiteral("Вахтенный помощник"), QStringLiteral("Капитан"), QStringLiteral("DPA"),
             QStringLiteral("Береговая аварийная группа"), QStringLiteral("Спасательные службы")};
-  if (name.startsWith(QLatin1String("Схема документооборота")))
+  if (name.startsWith(QStringLiteral("Схема документооборота")))
     return {QStringLiteral("Разработка документа"), QStringLiteral("Согласование"),
             QStringLiteral("Утверждение руководством"), QStringLiteral("Рассылка на суда"),
             QStringLiteral("Изъятие устаревших экземпляров")};
-  if (name.startsWith(QLatin1String("Схема взаимодействия")))
+  if (name.startsWith(QStringLiteral("Схема взаимодействия")))
     return {QStringLiteral("Судно"), QStringLiteral("Назначенное лицо"),
             QStringLiteral("Технический менеджер"), QStringLiteral("Руководство Компании")};
-  if (name.startsWith(QLatin1String("Организационная")))
+  if (name.startsWith(QStringLiteral("Организационная")))
     return {QStringLiteral("Генеральный директор"), QStringLiteral("Назначенное лицо (DPA)"),
             QStringLiteral("Служба безопасности мореплавания"), QStringLiteral("Технический отдел"),
             QStringLiteral("Капитаны судов")};
@@ -119,13 +119,13 @@ QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate&
       continue;
     }
     QString value;
-    if (label == QLatin1String("Судно")) value = branch_name;
-    else if (label == QLatin1String("Дата") || label == QLatin1String("Начат"))
+    if (label == QStringLiteral("Судно")) value = branch_name;
+    else if (label == QStringLiteral("Дата") || label == QStringLiteral("Начат"))
       value = date.toString(QStringLiteral("dd.MM.yyyy"));
-    else if (label == QLatin1String("Окончен")) value = QStringLiteral("—");
-    else if (label.startsWith(QLatin1String("Место")) || label.startsWith(QLatin1String("Порт")))
+    else if (label == QStringLiteral("Окончен")) value = QStringLiteral("—");
+    else if (label.startsWith(QStringLiteral("Место")) || label.startsWith(QStringLiteral("Порт")))
       value = office ? QStringLiteral("Офис Компании") : port;
-    else if (label == QLatin1String("Краткое описание"))
+    else if (label == QStringLiteral("Краткое описание"))
       value = QStringLiteral("Выполнено в соответствии с требованиями СУБ, замечаний нет.");
     else value = performer(e.n4, office);
     w.add_field(label, value);
@@ -138,7 +138,7 @@ QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate&
   if (e.form == Form::Checklist) {
     for (int i = 0; i < kChecklistItems.size(); ++i) {
       QStringList row(columns.size());
-      if (columns.size() >= 2 && columns[0] == QLatin1String("№")) {
+      if (columns.size() >= 2 && columns[0] == QStringLiteral("№")) {
         row[0] = QString::number(i + 1);
         row[1] = kChecklistItems[i];
         if (filled && columns.size() >= 3) row[2] = QStringLiteral("Да");
@@ -149,7 +149,7 @@ QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate&
     }
   } else if (filled) {
     QStringList row(columns.size());
-    row[0] = columns[0] == QLatin1String("Дата") ? date.toString(QStringLiteral("dd.MM.yyyy"))
+    row[0] = columns[0] == QStringLiteral("Дата") ? date.toString(QStringLiteral("dd.MM.yyyy"))
                                                  : QStringLiteral("1");
     if (columns.size() >= 2) row[1] = from(e.name);
     if (columns.size() >= 3) row[columns.size() - 1] = performer(e.n4, office);
@@ -299,7 +299,7 @@ xbase::Status DemoInstallation::base_templates(int base) {
       const QString parent = e.depth == 0 ? key_text(1) : parent_at_depth.value(e.depth - 1);
       while (parent_at_depth.size() <= e.depth) parent_at_depth << QString();
       parent_at_depth[e.depth] = key;
-      const bool landscape = e.image && QString::fromUtf8(e.name).startsWith(QLatin1String("Схема"));
+      const bool landscape = e.image && QString::fromUtf8(e.name).startsWith(QStringLiteral("Схема"));
       head.append()
           .text("prj_kod", code)
           .text("prj_key", key)
@@ -455,9 +455,9 @@ xbase::Status DemoInstallation::branch_year(int department, const QString& branc
     // A report waiting to be sent and a non-conformity kept under control.
     for (const FormTemplate& f : forms_) {
       const QString n = from(f.element->name);
-      if (n.startsWith(QLatin1String("Ежемесячный отчёт")))
+      if (n.startsWith(QStringLiteral("Ежемесячный отчёт")))
         add_document(outgoing, f, today_.addDays(-1), 12, 5, true, false);
-      if (n.startsWith(QLatin1String("Отчёт о несоответствии")))
+      if (n.startsWith(QStringLiteral("Отчёт о несоответствии")))
         add_document(control, f, today_.addDays(-20), 2, 4, true, false);
     }
     // A photograph attached to the vessel's folder as a picture document.

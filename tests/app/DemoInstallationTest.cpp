@@ -2,12 +2,14 @@
 // it (the page pictures need the tool's QGuiApplication), then read back through the opener.
 #include "app/CommonProcedures.h"
 #include "app/DemoContent.h"
+#include "DocxTestSupport.h"
 #include "app/DocxEmbedded.h"
 #include "app/InitPublic.h"
 #include "app/Installation.h"
 #include "app/Login.h"
 #include "app/SettingsFile.h"
 #include "data/DataEnv.h"
+#include "data/OpenTable.h"
 #include "data/Opener.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -83,7 +86,9 @@ class DemoInstallationTest : public ::testing::Test {
     if (!year_path.isEmpty()) args.year_path = year_path;
     const QString alias = opn_basa(env_, name, args);
     EXPECT_FALSE(alias.isEmpty()) << name.toStdString();
-    return ws_.find(alias)->table();
+    OpenTable* open = ws_.find(alias);
+    EXPECT_TRUE(open->set_order(QString()).ok());  // record order: parents before children
+    return open->table();
   }
 
   static QTemporaryDir* dir_;
@@ -151,7 +156,10 @@ TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
       ws_.close_all();
     }
   }
-  EXPECT_GT(templates, 40);
+  int forms = 0;
+  for (const demo::Section& s : demo::sections())
+    for (const demo::Element& e : s.elements) forms += e.form != demo::Form::None;
+  EXPECT_EQ(templates, forms);
   EXPECT_GT(pictures, 10);
 }
 
@@ -161,11 +169,16 @@ TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
   const int year = QDate::currentDate().year();
   xbase::Table& docs = open(QStringLiteral("USERDOCS"), Installation::year_path(Installation::branch_dir(1), year));
   QSet<QString> system_folders;
+  QMap<QString, QString> folder_name;  // key -> caption
+  QMap<QString, int> in_folder;        // caption -> documents in it
   QSet<int> months;
-  int documents = 0, unread = 0;
+  int documents = 0, unread = 0, naming_the_vessel = 0;
   bool root = false;
+  const QString vessel = QString::fromUtf8(demo::departments()[0].shipname);
   each(docs, [&] {
     const QString typ = qtext(docs, "typ_doc");
+    if (typ == QLatin1String("F")) folder_name[qtext(docs, "doc_key")] = qtext(docs, "doc_note");
+    else ++in_folder[folder_name.value(qtext(docs, "doc_parent"))];
     if (typ == QLatin1String("F") && qtext(docs, "doc_syst") == QLatin1String("S"))
       system_folders << qtext(docs, "doc_note");
     if (qtext(docs, "doc_key") == QLatin1String("1_"))
@@ -174,10 +187,16 @@ TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
       ++documents;
       const double grade = number(docs, "num_dp");
       EXPECT_TRUE(grade >= 1 && grade <= 5);
-      EXPECT_EQ(qtext(docs, "kod_head").size() > 4, true);
+      const QString kod_head = QString::fromStdString(text(docs, "kod_head"));
+      EXPECT_EQ(kod_head.size(), 14);
+      EXPECT_FALSE(kod_head.mid(4).trimmed().isEmpty()) << "a full key, not a section code";
       auto doc = parse_embedded_document(bytes(docs, "doc_g"));
       ASSERT_TRUE(doc.has_value());
       EXPECT_EQ(doc->extension, QStringLiteral("DOCX"));
+      EXPECT_TRUE(doc->bytes.startsWith("PK\x03\x04"));
+      // Filled in for this vessel: its name is in the document's body.
+      if (QString::fromUtf8(test::unzip(doc->bytes)["word/document.xml"]).contains(vessel))
+        ++naming_the_vessel;
       auto date = docs.get_date(docs.field_index("doc_date"));
       if (date.ok() && !date->empty()) {
         int y, m, d;
@@ -192,6 +211,10 @@ TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
   EXPECT_EQ(system_folders, (QSet<QString>{g_.name_incoming, g_.name_outgoing, g_.name_ControlDocs}));
   EXPECT_GT(documents, 50);
   EXPECT_EQ(unread, 2);
+  EXPECT_EQ(naming_the_vessel, documents);
+  EXPECT_EQ(in_folder.value(g_.name_incoming), 3);
+  EXPECT_EQ(in_folder.value(g_.name_outgoing), 1);
+  EXPECT_EQ(in_folder.value(g_.name_ControlDocs), 1);
   EXPECT_GE(months.size(), std::min(QDate::currentDate().month(), 3));
 }
 
