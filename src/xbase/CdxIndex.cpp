@@ -95,11 +95,13 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(Table& table, const std::vect
   Result<std::unique_ptr<File>> file = File::open(path, File::Mode::CreateTruncate);
   if (!file.ok()) return file.error();
   std::unique_ptr<CdxIndex> index(new CdxIndex(table, path, std::move(*file)));
+  index->fresh_ = true;  // nothing to load yet
   {
     Guard g(*index, true);
     XBASE_TRY(g.status());
     XBASE_TRY(index->build_file(tags));
   }
+  index->fresh_ = false;
   XBASE_TRY(index->flush());
   if (structural && !table.structural_index_flag()) XBASE_TRY(table.set_structural_index_flag(true));
   table.attach_index(index.get());
@@ -265,6 +267,7 @@ Status CdxIndex::write_tag_header(const Tag& tag) {
 }
 
 Status CdxIndex::load() {
+  if (fresh_) return {};
   Result<uint64_t> size = file_->size();
   if (!size.ok()) return size.error();
   if (*size < kCdxHeaderSize) return corrupt("index " + path_.string() + ": file too short");
@@ -331,6 +334,8 @@ Status CdxIndex::load() {
     if (!moved.ok()) return moved.error();
     if (!*moved) break;
   }
+  // Tags are listed in the order they were made, which is the order of their headers.
+  std::sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a->header_offset < b->header_offset; });
   // Orders refer to tags by number: keep them when the same tags are still there.
   bool same = tags.size() == tags_.size();
   for (size_t i = 0; same && i < tags.size(); ++i) same = tags[i]->name == tags_[i]->name;
@@ -343,7 +348,7 @@ Status CdxIndex::load() {
   return {};
 }
 
-Status CdxIndex::prepare_tag(Tag& t) {
+void CdxIndex::prepare_tag(Tag& t) {
   t.null_prefix = (t.hdr.options & kCdxNullable) != 0;
   Result<Expr> key = Expr::compile(t.hdr.key_expr, layout_, codepage_mark_);
   if (!key.ok()) {
@@ -366,7 +371,6 @@ Status CdxIndex::prepare_tag(Tag& t) {
       t.filter = std::move(*f);
     }
   }
-  return {};
 }
 
 Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
@@ -505,10 +509,22 @@ Result<bool> CdxIndex::step(const Tag& t, Position& pos, bool forward) {
       pos.index = forward ? static_cast<int>(n->size()) : -1;
       return false;
     }
+    if (sib == pos.leaf) return corrupt("index " + path_.string() + ": leaf chain loops");
+    const CdxNode* from = n;
     Result<CdxNode*> s = node(sib, t);
     if (!s.ok()) return s.error();
     if (!(*s)->leaf()) return corrupt("index " + path_.string() + ": leaf sibling is not a leaf");
     n = *s;
+    // Keys only grow along the chain, so a chain that turns back (a loop) is noticed at once.
+    if (from->size() > 0 && n->size() > 0) {
+      const CdxNode& lo = forward ? *from : *n;
+      const CdxNode& hi = forward ? *n : *from;
+      size_t klen = static_cast<size_t>(t.key_length());
+      int c = std::memcmp(lo.key(lo.size() - 1), hi.key(0), klen);
+      if (c > 0 || (c == 0 && lo.recnos.back() >= hi.recnos.front())) {
+        return corrupt("index " + path_.string() + ": leaf chain out of order");
+      }
+    }
     pos.leaf = sib;
     if (n->size() > 0) {
       pos.index = forward ? 0 : static_cast<int>(n->size()) - 1;
@@ -709,7 +725,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
   }
 }
 
-Status CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
+Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
   std::vector<PathStep> path;
   uint32_t off = t.hdr.root;
   size_t klen = static_cast<size_t>(t.key_length());
@@ -730,12 +746,12 @@ Status CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     }
     if (n.leaf()) {
       if (lo == n.size() || n.recnos[lo] != recno || std::memcmp(n.key(lo), key, klen) != 0) {
-        return {};  // not there (a record the tag never held)
+        return false;  // not there (a record the tag never held)
       }
       path.push_back({off, lo});
       break;
     }
-    if (lo == n.size()) return {};
+    if (lo == n.size()) return false;
     path.push_back({off, lo});
     off = n.children[lo];
   }
@@ -777,7 +793,8 @@ Status CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     if (n.size() == 0) {  // the root: an empty tree is one empty leaf
       n.attributes = 3;
       n.children.clear();
-      return put_node(offset, t, std::move(n));
+      XBASE_TRY(put_node(offset, t, std::move(n)));
+      return true;
     }
     std::string last(reinterpret_cast<const char*>(n.key(n.size() - 1)), klen);
     uint32_t last_recno = n.recnos.back();
@@ -793,7 +810,7 @@ Status CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
       was_last = i == u.size() - 1;
       XBASE_TRY(put_node(path[level].offset, t, std::move(u)));
     }
-    return {};
+    return true;
   }
 }
 
@@ -944,8 +961,10 @@ Status CdxIndex::on_change(uint32_t recno, std::string_view old_record, std::str
     XBASE_TRY(tag_key(t, new_record, recno, new_key, new_in));
     if (old_in == new_in && old_key == new_key) continue;
     if (old_in) {
-      XBASE_TRY(erase_entry(t, reinterpret_cast<const uint8_t*>(old_key.data()), recno));
-      if (t.hdr.options & kCdxUnique) XBASE_TRY(fill_unique_gap(t, old_key, recno));
+      Result<bool> erased = erase_entry(t, reinterpret_cast<const uint8_t*>(old_key.data()), recno);
+      if (!erased.ok()) return erased.error();
+      // A unique tag's key passes on to the next record that has it.
+      if (*erased && (t.hdr.options & kCdxUnique)) XBASE_TRY(fill_unique_gap(t, old_key, recno));
     }
     if (new_in) {
       if (t.hdr.options & kCdxUnique) {
@@ -964,7 +983,14 @@ Status CdxIndex::on_change(uint32_t recno, std::string_view old_record, std::str
   return {};
 }
 
-Status CdxIndex::on_pack() { return reindex(); }
+Status CdxIndex::on_pack() {
+  // The table may still hold the bytes of the record that was current before the pack under
+  // its old number; stepping to the end makes every record come from the packed file.
+  Result<uint32_t> count = table_.record_count();
+  if (!count.ok()) return count.error();
+  XBASE_TRY(table_.go(*count + 1));
+  return reindex();
+}
 Status CdxIndex::on_zap() { return reindex(); }
 
 // ---- whole-file builds -----------------------------------------------------------------------

@@ -145,7 +145,7 @@ class CdxIndex : public IndexMaintainer {
   class Guard;
 
   Status load();
-  Status prepare_tag(Tag& tag);
+  void prepare_tag(Tag& tag);  // compiles the expressions; failures go to tag.error
   Status build_file(const std::vector<TagSpec>& specs);
   Result<CdxNode*> node(uint32_t offset, const Tag& tree);
   Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
@@ -166,7 +166,7 @@ class CdxIndex : public IndexMaintainer {
   Result<bool> step(const Tag& t, Position& pos, bool forward);
   Result<std::optional<IndexEntry>> entry_at(const Tag& t, const Position& pos);
   Status insert_entry(Tag& t, const uint8_t* key, uint32_t recno);
-  Status erase_entry(Tag& t, const uint8_t* key, uint32_t recno);
+  Result<bool> erase_entry(Tag& t, const uint8_t* key, uint32_t recno);  // false: not there
   Result<uint32_t> bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
                              const std::vector<uint32_t>& recnos);
 
@@ -184,6 +184,7 @@ class CdxIndex : public IndexMaintainer {
   int lock_depth_ = 0;
   bool writing_ = false;
   bool header_dirty_ = false;
+  bool fresh_ = false;  // being created: the file holds nothing yet
   std::unique_ptr<Tag> directory_;
   std::vector<std::unique_ptr<Tag>> tags_;
   mutable std::vector<TagInfo> infos_;

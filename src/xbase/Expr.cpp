@@ -510,8 +510,13 @@ class ExprParser {
   }
 
   Result<int> field_ref(const std::string& name) {
+    // Tables of a database container keep long field names in the container; the table itself
+    // holds the first ten characters, which is what such a name is matched against.
+    bool found = false;
+    for (const FieldLayout& f : fields_) found = found || to_upper_ascii(f.name) == name;
+    std::string wanted = found || name.size() <= 10 ? name : name.substr(0, 10);
     for (const FieldLayout& f : fields_) {
-      if (to_upper_ascii(f.name) != name) continue;
+      if (to_upper_ascii(f.name) != wanted) continue;
       Node n;
       n.op = Op::Field;
       n.field_type = f.type;
