@@ -16,7 +16,7 @@ using testing::testdata;
 struct Fixture {
   const char* dbf;
   const char* cdx;
-  const char* tags;  // names in directory order, comma separated
+  const char* tags;  // names in the order the tags were made, comma separated
   // Tags whose entries are known to differ from what the records give (the file says so itself,
   // see the test data's READMEs), comma separated.
   const char* known_differences = "";
@@ -50,20 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"infused-dbf/foxprodb/contacts.dbf", "infused-dbf/foxprodb/contacts.CDX", "CONTACT_ID,TYPE_ID"},
         Fixture{"infused-dbf/foxprodb/setup.dbf", "infused-dbf/foxprodb/setup.CDX", "KEY_NAME"},
         Fixture{"infused-dbf/foxprodb/types.dbf", "infused-dbf/foxprodb/types.CDX", "TYPE_ID"},
-        Fixture{"dbd-xbase/rooms.dbf", "dbd-xbase/rooms.cdx", "AUDIO,FACILITY,FILM,MAIN,ROOMNAME"},
+        Fixture{"dbd-xbase/rooms.dbf", "dbd-xbase/rooms.cdx", "ROOMNAME,FACILITY,AUDIO,MAIN,FILM"},
         // Records were added after the index was written.
-        Fixture{"php-xbase/foxpro/issue115.dbf", "php-xbase/foxpro/issue115.cdx", "COD,DENUMIRE",
+        Fixture{"php-xbase/foxpro/issue115.dbf", "php-xbase/foxpro/issue115.cdx", "DENUMIRE,COD",
                 "COD,DENUMIRE"},
         // Made with a case-insensitive collation, not MACHINE: its character tags differ.
         Fixture{"xsharp/test10k/TEST10K.DBF", "xsharp/test10k/TEST10K.CDX",
                 "AGE,CITY,FIRST,HIREDATE,LAST,SALARY,STATE", "CITY,FIRST,LAST,STATE"},
         // Nullable keys; the 21 NULL shipping dates are not evaluated as NULL here.
         Fixture{"xsharp/northwind/orders.dbf", "xsharp/northwind/orders.cdx",
-                "CUSTOMERID,EMPLOYEEID,ORDERDATE,ORDERID,SHIPPEDDAT,SHIPPERID", "SHIPPEDDAT"},
+                "CUSTOMERID,ORDERDATE,SHIPPEDDAT,EMPLOYEEID,SHIPPERID,ORDERID", "SHIPPEDDAT"},
         Fixture{"xsharp/northwind/products.dbf", "xsharp/northwind/products.cdx",
-                "CATEGORYID,PRODUCTID,PRODUCTNAM,SUPPLIERID"},
+                "CATEGORYID,SUPPLIERID,PRODUCTNAM,PRODUCTID"},
         Fixture{"xsharp/northwind/employees.dbf", "xsharp/northwind/employees.cdx",
-                "EMPLOYEEID,LASTNAME,POSTALCODE,REPORTSTO"}));
+                "REPORTSTO,LASTNAME,POSTALCODE,EMPLOYEEID"}));
 
 // Keys in stored order, as an independent reader (Perl's XBase::Index) lists them too.
 TEST(CdxFixture, KeysInIndexOrder) {
