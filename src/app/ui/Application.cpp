@@ -41,6 +41,9 @@ Application::Application(Globals& g, Prompter& prompter, const Clock& clock,
       options_(std::move(options)),
       root_(std::move(installation_root)) {
   g_.is_ship = options_.is_ship;
+  // The program ends through KORV_EXIT only: closing the settings form before the main window
+  // shows, or the last dialog, must not end the event loop.
+  QApplication::setQuitOnLastWindowClosed(false);
   register_windows(registry_);
 }
 
@@ -165,7 +168,9 @@ int Application::do_run() {
     });
   }
   if (ended_) return exit_status_;
+  in_loop_ = true;
   const int status = QApplication::exec();
+  in_loop_ = false;
   return ended_ ? exit_status_ : status;
 }
 
@@ -251,8 +256,10 @@ bool Application::cleanup() {
     if (!w) continue;
     QWidget* holder = w;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) holder = sub;
-    holder->close();  // a window may refuse (unsaved work it asks about)
-    if (w && w->isVisible()) return false;
+    // A window may refuse to close (unsaved work it asks about).
+    if (!holder->close()) return false;
+    forms_.remove(key);
+    delete holder;
   }
   return true;
 }
@@ -284,7 +291,9 @@ void Application::end_program(int status) {
   exit_status_ = status;
   ended_ = true;
   if (main_window_) main_window_->close_now();
-  QCoreApplication::exit(status);
+  // Only a running loop is told to end: an exit asked for outside it would end the next
+  // modal dialog's loop at once.
+  if (in_loop_) QCoreApplication::exit(status);
 }
 
 void Application::helpcall() {

@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+#include <QWidget>
 
 namespace ism {
 
@@ -142,6 +142,7 @@ class Application final : public QObject {
   int modal_depth_ = 0;
   int exit_status_ = 0;
   bool ended_ = false;
+  bool in_loop_ = false;
 };
 
 }  // namespace ism

@@ -97,9 +97,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  // The handler decides; when it ends the program it closes the window through close_now().
-  event->ignore();
-  on_close_();
+  // The handler decides; when it ends the program it calls close_now(), which cannot close
+  // the window again from inside this event, so the event is accepted here.
+  const CloseFn handler = on_close_;
+  handler();
+  if (closing_now_)
+    event->accept();
+  else
+    event->ignore();
 }
 
 }  // namespace ism

@@ -2,7 +2,6 @@
 
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -311,21 +310,6 @@ QIcon menu_picture(const QString& file, const QString& pict_dir) {
     }
   }
   return QIcon(QPixmap::fromImage(draw_menu_picture(file)));
-}
-
-bool write_menu_pictures(const QString& dir) {
-  if (!QDir().mkpath(dir)) return false;
-  bool ok = true;
-  for (const QString& name : menu_picture_names()) {
-    const QString path = QDir(dir).filePath(name);
-    if (QFileInfo::exists(path)) continue;
-    // BMP keeps no transparency: draw over the menu's light background.
-    QImage img(16, 16, QImage::Format_RGB32);
-    img.fill(QColor(0xf0, 0xf0, 0xf0));
-    QPainter(&img).drawImage(0, 0, draw_menu_picture(name));
-    ok = img.save(path, "BMP") && ok;
-  }
-  return ok;
 }
 
 QIcon program_icon() {

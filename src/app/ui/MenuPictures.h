@@ -20,10 +20,6 @@ QImage draw_menu_picture(const QString& file);
 // Every picture name the menus and the toolbar use.
 QStringList menu_picture_names();
 
-// Writes the built-in drawings as BMP files into dir (existing files are kept). Returns false
-// when a file could not be written.
-bool write_menu_pictures(const QString& dir);
-
 // The program's window icon ("rada.ico").
 QIcon program_icon();
 

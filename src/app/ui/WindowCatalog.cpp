@@ -4,6 +4,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
 
