@@ -53,6 +53,9 @@ struct OpenOptions {
   bool read_only = false;    // open the files read-only (no writes at all)
   int codepage = 0;          // code page for tables whose mark is 0 (0 = 1251)
   bool allow_missing_memo = false;  // open without the memo file; memo reads then fail
+  // Open a damaged table as far as it reads: a record count beyond the file is cut to the
+  // records present, a missing memo file is allowed. For checks and repairs.
+  bool lenient = false;
 };
 
 struct TableInfo {
@@ -95,7 +98,7 @@ class Table {
 
   // Record count as now on disk (re-read in shared opens).
   Result<uint32_t> record_count();
-  uint32_t recno() const;  // current record; record_count()+1 at eof, 0 on an empty table
+  uint32_t recno() const;  // current record; record_count()+1 at eof (1 on an empty table)
   bool eof() const;
   bool bof() const;
 
