@@ -1,12 +1,13 @@
-#include "ReportPdfText.h"
-#include "platform/ScriptedPrompter.h"
-#include "platform/ui/PrintCom.h"
-#include "platform/ui/ReportPreview.h"
+#include <gtest/gtest.h>
 
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <gtest/gtest.h>
+
+#include "ReportPdfText.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/ui/PrintCom.h"
+#include "platform/ui/ReportPreview.h"
 
 namespace ism {
 namespace {
@@ -99,7 +100,8 @@ TEST(PrintComTest, PrinterGetsFullA4PagesInTheReportsOrientation) {
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {path});
   info.waitForFinished();
-  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("842 x 595")));
+  EXPECT_TRUE(
+      QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("842 x 595")));
   const QString text = test::pdf_text(path);
   EXPECT_TRUE(text.contains(QStringLiteral("Область 1"))) << qPrintable(text);
   EXPECT_TRUE(text.contains(QStringLiteral("0,75")));

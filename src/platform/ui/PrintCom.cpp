@@ -1,13 +1,13 @@
 #include "platform/ui/PrintCom.h"
 
-#include "platform/ui/ReportPreview.h"
-
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include "platform/ui/ReportPreview.h"
 
 namespace ism {
 

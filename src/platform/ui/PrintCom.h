@@ -8,12 +8,12 @@
 // which do_rep calls with the action before the report is made and which may refuse it.
 #pragma once
 
+#include <QWidget>
+#include <functional>
+
 #include "platform/Prompter.h"
 #include "platform/ReportSource.h"
 #include "platform/ReportWriter.h"
-
-#include <QWidget>
-#include <functional>
 
 class QRadioButton;
 class QSpinBox;

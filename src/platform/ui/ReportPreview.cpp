@@ -1,11 +1,11 @@
 #include "platform/ui/ReportPreview.h"
 
-#include "platform/ui/ChartPainterQt.h"
-
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+
+#include "platform/ui/ChartPainterQt.h"
 
 namespace ism {
 
