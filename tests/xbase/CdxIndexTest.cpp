@@ -20,13 +20,16 @@ const std::vector<FieldSpec> kFields = {{"KOD", FieldType::Character, 4},
                                         {"NUM", FieldType::Numeric, 8, 2},
                                         {"DAT", FieldType::Date, 8}};
 
-const std::vector<TagSpec> kTags = {{"kod", "kod+DTOS(dat)"},
-                                    {"name", "UPPER(name)"},
-                                    {"num", "num"},
-                                    {"dat", "dat"},
-                                    {"named", "name", "!EMPTY(name)"},
-                                    {"down", "kod", "", false, true},
-                                    {"uniq", "LEFT(name,3)", "", true}};
+TagSpec tag(std::string name, std::string key, std::string filter = "", bool unique = false,
+            bool descending = false) {
+  return TagSpec{std::move(name), std::move(key), std::move(filter), unique, descending};
+}
+
+const std::vector<TagSpec> kTags = {tag("kod", "kod+DTOS(dat)"), tag("name", "UPPER(name)"),
+                                    tag("num", "num"),           tag("dat", "dat"),
+                                    tag("named", "name", "!EMPTY(name)"),
+                                    tag("down", "kod", "", false, true),
+                                    tag("uniq", "LEFT(name,3)", "", true)};
 
 std::string random_name(std::mt19937& rng) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
@@ -127,7 +130,7 @@ TEST_F(CdxIndexTest, BuildsAllTagsAndKeepsThemCurrent) {
 
 TEST_F(CdxIndexTest, RemovingMostKeysFreesPagesForReuse) {
   fill(2000);
-  auto idx = CdxIndex::create(*table_, {{"name", "name"}});
+  auto idx = CdxIndex::create(*table_, {tag("name", "name")});
   ASSERT_TRUE(idx.ok()) << idx.error().message;
   index_ = std::move(*idx);
   for (uint32_t r = 1; r <= 1900; ++r) {
@@ -262,7 +265,7 @@ TEST_F(CdxIndexTest, OpenerBuildsAMissingFileAndReopensAnExistingOne) {
   // Shared opens maintain the tags under the index lock.
   fill(100, 9);
   expect_consistent();
-  EXPECT_FALSE(index_->add_tag({"x", "kod"}).ok());  // needs an exclusive open
+  EXPECT_FALSE(index_->add_tag(tag("x", "kod")).ok());  // needs an exclusive open
 
   // Deleted index file: the opener builds it again.
   reopen(OpenMode::Exclusive);
@@ -273,7 +276,7 @@ TEST_F(CdxIndexTest, OpenerBuildsAMissingFileAndReopensAnExistingOne) {
   expect_consistent();
   ASSERT_OK(index_->drop_tag("name"));
   EXPECT_EQ(index_->find_tag("name"), -1);
-  ASSERT_OK(index_->add_tag({"last", "RIGHT(name,2)+kod"}));
+  ASSERT_OK(index_->add_tag(tag("last", "RIGHT(name,2)+kod")));
   EXPECT_GE(index_->find_tag("LAST"), 0);
   expect_consistent();
   ASSERT_OK(table_->zap());
@@ -285,11 +288,11 @@ TEST_F(CdxIndexTest, BadTagDefinitionsAreRefused) {
   struct {
     TagSpec spec;
     const char* part;
-  } cases[] = {{{"t", "nosuch"}, "unknown field NOSUCH"},
-               {{"t", "FOO(kod)"}, "unknown function FOO()"},
-               {{"toolongname1", "kod"}, "1 to 10 characters"},
-               {{"t", "kod", "kod"}, "not logical"},
-               {{"t", "REPLICATE(name,13)"}, "key length 260"}};
+  } cases[] = {{tag("t", "nosuch"), "unknown field NOSUCH"},
+               {tag("t", "FOO(kod)"), "unknown function FOO()"},
+               {tag("toolongname1", "kod"), "1 to 10 characters"},
+               {tag("t", "kod", "kod"), "not logical"},
+               {tag("t", "REPLICATE(name,13)"), "key length 260"}};
   for (const auto& c : cases) {
     auto idx = CdxIndex::create(*table_, {c.spec});
     ASSERT_FALSE(idx.ok()) << c.part;
@@ -301,7 +304,7 @@ TEST_F(CdxIndexTest, BadTagDefinitionsAreRefused) {
 TEST_F(CdxIndexTest, DamagedFilesGiveErrors) {
   fill(400);
   {
-    auto idx = CdxIndex::create(*table_, {{"name", "name"}});
+    auto idx = CdxIndex::create(*table_, {tag("name", "name")});
     ASSERT_TRUE(idx.ok());
   }
   std::filesystem::path cdx = CdxIndex::structural_path(*table_);

@@ -167,7 +167,9 @@ TEST(Expr, KeysSortLikeTheirValues) {
     std::string k;
     Expr::key_of_number(KeyKind::Numeric, v, k);
     ASSERT_EQ(k.size(), 8u);
-    if (!prev.empty()) EXPECT_LE(prev, k) << v;
+    if (!prev.empty()) {
+      EXPECT_LE(prev, k) << v;
+    }
     EXPECT_EQ(decode_double_key(reinterpret_cast<const uint8_t*>(k.data())), v == 0 ? 0.0 : v);
     prev = k;
   }
