@@ -96,6 +96,7 @@ struct Globals {
   QString prg_name = QStringLiteral("ISM");  // title of every message box
   QString strend = QStringLiteral("\r\n");
   QString home_mem;       // per-user memory file
+  QString home_resource;  // the user's resource store (window preferences), or empty
   QString cur_year;       // the year, later the branch directory of the chosen vessel
   QString cur_year_fixt;  // the working year, 4 digits
   int nUsr_manager = 6;

@@ -23,6 +23,16 @@ QString join_path(const QString& a, const QString& b) {
   return left + QLatin1Char('/') + b;
 }
 
+namespace {
+
+// Joins without touching blanks: names on disk may end in blanks.
+QString join_raw(const QString& a, const QString& b) {
+  if (a.isEmpty()) return b;
+  return a.endsWith(QLatin1Char('/')) ? a + b : a + QLatin1Char('/') + b;
+}
+
+}  // namespace
+
 std::optional<QString> find_path(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   if (QFileInfo::exists(path)) return path;
@@ -32,7 +42,7 @@ std::optional<QString> find_path(const QString& path) {
   const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   QString current = absolute ? QStringLiteral("/") : QString();
   for (const QString& part : parts) {
-    const QString exact = current.isEmpty() ? part : join_path(current, part);
+    const QString exact = join_raw(current, part);
     if (part == QLatin1String(".") || part == QLatin1String("..") || QFileInfo::exists(exact)) {
       current = exact;
       continue;
@@ -49,7 +59,7 @@ std::optional<QString> find_path(const QString& path) {
       }
     }
     if (found.isEmpty()) return std::nullopt;
-    current = current.isEmpty() ? found : join_path(current, found);
+    current = join_raw(current, found);
   }
   if (path.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/')))
     current += QLatin1Char('/');
