@@ -88,6 +88,21 @@ void settings_new_installation(Globals& g, const QString& root) {
   g.SPR_p_ispscode = 3;
 }
 
+void settings_pad_for_form(Globals& g) {
+  for (QString* s : {&g.SPR_soft, &g.SPR_klas, &g.SPR_pict, &g.SPR_user}) *s = pad_right(*s, 40);
+}
+
+void settings_normalise(Globals& g) {
+  for (QString* s : {&g.SPR_soft, &g.SPR_klas, &g.SPR_pict, &g.SPR_user, &g.SPR_cur})
+    *s = s->trimmed();
+  for (QString* s : {&g.SPR_soft, &g.SPR_klas, &g.SPR_pict, &g.SPR_user}) {
+    if (s->size() > 1 && (s->endsWith(QLatin1Char('/')) || s->endsWith(QLatin1Char('\\'))))
+      s->chop(1);
+  }
+  // The form keeps a text here even when an older file left it out.
+  if (g.SPR_vat.isEmpty()) g.SPR_vat = QString(10, QLatin1Char(' '));
+}
+
 void settings_upgrade_defaults(Globals& g) {
   const Globals fresh;
   for (const SettingSpec& s : settings_catalogue())

@@ -42,6 +42,14 @@ QString settings_file_name(bool is_ship);
 // installation root (on this platform the program's own directory holds no data).
 QString settings_file_path(const Globals& g, const QString& installation_root);
 
+// Before the settings form shows them: SPR_soft, SPR_klas, SPR_pict, SPR_user padded to 40.
+void settings_pad_for_form(Globals& g);
+
+// Before the settings are saved or re-read (both buttons of the form): SPR_soft, SPR_klas,
+// SPR_pict, SPR_user and SPR_cur trimmed, one trailing separator removed from the four paths
+// (never from the root directory itself), SPR_vat 10 blanks when empty.
+void settings_normalise(Globals& g);
+
 // text padded with blanks on the right to width (never cut).
 QString pad_right(const QString& text, int width);
 

@@ -48,6 +48,21 @@ constexpr std::array<char16_t, 128> kCp1251 = {
 
 const std::array<char16_t, 128>& table(CodePage cp) { return cp == CodePage::Cp866 ? kCp866 : kCp1251; }
 
+// Character -> byte for the upper half; 0 where the code page has no byte for the character.
+using Reverse = std::array<unsigned char, 0x10000>;
+
+Reverse make_reverse(const std::array<char16_t, 128>& t) {
+  Reverse r{};
+  for (std::size_t k = 0; k < t.size(); ++k) r[t[k]] = static_cast<unsigned char>(0x80 + k);
+  return r;
+}
+
+const Reverse& reverse(CodePage cp) {
+  static const Reverse k866 = make_reverse(kCp866);
+  static const Reverse k1251 = make_reverse(kCp1251);
+  return cp == CodePage::Cp866 ? k866 : k1251;
+}
+
 }  // namespace
 
 QString decode(const QByteArray& bytes, CodePage cp) {
@@ -62,23 +77,15 @@ QString decode(const QByteArray& bytes, CodePage cp) {
 }
 
 QByteArray encode(const QString& text, CodePage cp, char replacement) {
-  const auto& t = table(cp);
+  const Reverse& r = reverse(cp);
   QByteArray out;
   out.resize(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    char b = replacement;
-    if (c < 0x80) {
-      b = static_cast<char>(c);
-    } else {
-      for (std::size_t k = 0; k < t.size(); ++k) {
-        if (t[k] == c) {
-          b = static_cast<char>(0x80 + k);
-          break;
-        }
-      }
-    }
-    out[i] = b;
+    if (c < 0x80)
+      out[i] = static_cast<char>(c);
+    else
+      out[i] = r[c] != 0 ? static_cast<char>(r[c]) : replacement;
   }
   return out;
 }

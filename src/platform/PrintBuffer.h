@@ -8,11 +8,11 @@
 // by `text1`). Rows can be removed again (a section heading whose elements all were left out).
 #pragma once
 
-#include "platform/ReportSource.h"
-
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "platform/ReportSource.h"
 
 namespace ism {
 

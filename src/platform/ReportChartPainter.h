@@ -3,10 +3,10 @@
 // (QtChartPainter); without it a chart is printed as a table of its values.
 #pragma once
 
-#include "platform/ChartData.h"
-
 #include <QPainter>
 #include <QRectF>
+
+#include "platform/ChartData.h"
 
 namespace ism {
 

@@ -34,7 +34,8 @@ void ReportChartsLayout::compose(ReportComposer& out, const ReportSource& rows,
     out.space(2.0);
     out.chart(data, QString());
   }
-  if (first) out.paragraph(QStringLiteral("Нет данных для диаграмм"), ReportFont{10.0, false, false});
+  if (first)
+    out.paragraph(QStringLiteral("Нет данных для диаграмм"), ReportFont{10.0, false, false});
 }
 
 }  // namespace ism

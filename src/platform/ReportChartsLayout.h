@@ -5,9 +5,9 @@
 // them unnamed.
 #pragma once
 
-#include "platform/ReportLayout.h"
-
 #include <QStringList>
+
+#include "platform/ReportLayout.h"
 
 namespace ism {
 

@@ -1,9 +1,9 @@
 #include "platform/ReportComposer.h"
 
-#include "platform/ReportFonts.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ReportFonts.h"
 
 namespace ism {
 
@@ -16,8 +16,8 @@ constexpr double kMarginLeft = 20.0;
 constexpr double kMarginRight = 12.0;
 constexpr double kMarginTop = 10.0;
 constexpr double kMarginBottom = 10.0;
-constexpr double kHeaderBand = 9.0;   // company and date line with its rule
-constexpr double kFooterBand = 8.0;   // rule with title and page number
+constexpr double kHeaderBand = 9.0;  // company and date line with its rule
+constexpr double kFooterBand = 8.0;  // rule with title and page number
 constexpr double kCellPadX = 1.2;
 constexpr double kCellPadY = 0.8;
 constexpr double kRule = 0.3;
@@ -62,8 +62,8 @@ void ReportComposer::start_page() {
   const double half = width_ * 0.65;
   page().items.push_back(ReportText{QRectF(left_, base, half, lh), frame_.company.trimmed(),
                                     kHeaderFont, Qt::AlignLeft});
-  page().items.push_back(ReportText{QRectF(left_ + half, base, width_ - half, lh),
-                                    frame_.printed, kDateFont, Qt::AlignRight});
+  page().items.push_back(ReportText{QRectF(left_ + half, base, width_ - half, lh), frame_.printed,
+                                    kDateFont, Qt::AlignRight});
   const double rule_y = base + lh + 1.0;
   page().items.push_back(ReportLine{QLineF(left_, rule_y, left_ + width_, rule_y), kRule});
 }
@@ -79,9 +79,7 @@ bool ReportComposer::ensure(double height) {
   return true;
 }
 
-void ReportComposer::space(double height) {
-  y_ = std::min(y_ + height, bottom_);
-}
+void ReportComposer::space(double height) { y_ = std::min(y_ + height, bottom_); }
 
 void ReportComposer::paragraph(const QString& text, ReportFont font, Qt::Alignment align,
                                double indent) {
@@ -148,9 +146,9 @@ void ReportComposer::draw_cell(double x, double w, double h, const QStringList& 
   const double lh = report_line_height(font);
   double ly = y_ + kCellPadY;
   for (qsizetype i = from; i < from + count && i < lines.size(); ++i) {
-    page().items.push_back(ReportText{
-        QRectF(x + kCellPadX + indent, ly, w - 2 * kCellPadX - indent, lh), lines.at(i), font,
-        align});
+    page().items.push_back(
+        ReportText{QRectF(x + kCellPadX + indent, ly, w - 2 * kCellPadX - indent, lh), lines.at(i),
+                   font, align});
     ly += lh;
   }
 }
@@ -174,16 +172,16 @@ void ReportComposer::row(const QStringList& cells, const ReportRowStyle& style) 
   std::vector<Cell> row_cells;
   if (style.span) {
     const double indent = style.indent;
-    row_cells.push_back({left_, width_, Qt::AlignLeft, indent,
-                         report_break_lines(cells.value(0), font, width_ - 2 * kCellPadX - indent)});
+    row_cells.push_back(
+        {left_, width_, Qt::AlignLeft, indent,
+         report_break_lines(cells.value(0), font, width_ - 2 * kCellPadX - indent)});
   } else {
     for (size_t i = 0; i < columns_.size(); ++i) {
       const double indent = i == 0 ? style.indent : 0.0;
       const Column& c = columns_[i];
-      row_cells.push_back(
-          {c.x, c.width, c.spec.align, indent,
-           report_break_lines(cells.value(static_cast<qsizetype>(i)), font,
-                              c.width - 2 * kCellPadX - indent)});
+      row_cells.push_back({c.x, c.width, c.spec.align, indent,
+                           report_break_lines(cells.value(static_cast<qsizetype>(i)), font,
+                                              c.width - 2 * kCellPadX - indent)});
     }
   }
 
@@ -253,8 +251,8 @@ void ReportComposer::signatures(const QStringList& captions) {
   space(6.0);
   for (const QString& caption : captions) {
     const double caption_width = report_text_width(caption, font) + 2.0;
-    page().items.push_back(ReportText{QRectF(left_, y_, caption_width, lh), caption, font,
-                                      Qt::AlignLeft});
+    page().items.push_back(
+        ReportText{QRectF(left_, y_, caption_width, lh), caption, font, Qt::AlignLeft});
     const double line_y = y_ + lh - 0.5;
     page().items.push_back(
         ReportLine{QLineF(left_ + caption_width, line_y, left_ + width_ * 0.6, line_y), 0.2});
@@ -274,8 +272,8 @@ ReportDocument ReportComposer::finish() {
     ReportPage& p = pages_[static_cast<size_t>(i)];
     p.items.push_back(ReportLine{QLineF(left_, rule_y, left_ + width_, rule_y), kRule});
     const double text_y = rule_y + 1.0;
-    p.items.push_back(ReportText{QRectF(left_, text_y, width_ * 0.7, lh), doc.title, kFooterFont,
-                                 Qt::AlignLeft});
+    p.items.push_back(
+        ReportText{QRectF(left_, text_y, width_ * 0.7, lh), doc.title, kFooterFont, Qt::AlignLeft});
     p.items.push_back(ReportText{QRectF(left_ + width_ * 0.7, text_y, width_ * 0.3, lh),
                                  QStringLiteral("Страница %1 из %2").arg(i + 1).arg(count),
                                  kFooterFont, Qt::AlignRight});

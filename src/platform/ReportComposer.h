@@ -5,11 +5,11 @@
 // All measures are millimetres. A4 portrait or landscape.
 #pragma once
 
-#include "platform/ReportDocument.h"
-
 #include <QColor>
 #include <QStringList>
 #include <vector>
+
+#include "platform/ReportDocument.h"
 
 namespace ism {
 
@@ -29,10 +29,10 @@ struct ReportRowStyle {
 
 // What stands on every page around the body.
 struct ReportFrame {
-  QString company;        // top left of every page
-  QString printed;        // top right of every page (the date the report was made)
-  QString title;          // first page, large and centred; also in every page's footer
-  QStringList subtitle;   // first page, under the title
+  QString company;       // top left of every page
+  QString printed;       // top right of every page (the date the report was made)
+  QString title;         // first page, large and centred; also in every page's footer
+  QStringList subtitle;  // first page, under the title
 };
 
 class ReportComposer {

@@ -4,8 +4,6 @@
 // so every device shows the same lines and page breaks.
 #pragma once
 
-#include "platform/ChartData.h"
-
 #include <QColor>
 #include <QImage>
 #include <QLineF>
@@ -14,6 +12,8 @@
 #include <QString>
 #include <variant>
 #include <vector>
+
+#include "platform/ChartData.h"
 
 namespace ism {
 
@@ -37,7 +37,7 @@ struct ReportLine {
 
 struct ReportBox {
   QRectF rect;
-  QColor fill;  // invalid: no fill
+  QColor fill;          // invalid: no fill
   double border = 0.2;  // 0: no border
 };
 

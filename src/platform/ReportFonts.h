@@ -3,10 +3,10 @@
 // Cyrillic (Liberation Sans, else DejaVu Sans). REQUIRES: a QGuiApplication exists.
 #pragma once
 
-#include "platform/ReportDocument.h"
-
 #include <QFont>
 #include <QStringList>
+
+#include "platform/ReportDocument.h"
 
 namespace ism {
 

@@ -2,6 +2,7 @@
 
 #include "platform/ReportChartsLayout.h"
 #include "platform/ReportIsmremLayout.h"
+#include "platform/ReportPictureLayout.h"
 
 namespace ism {
 
@@ -25,6 +26,13 @@ const ReportLayouts& ReportLayouts::program() {
     ReportLayouts l;
     // Key-area factors (menu "Факторы Ключевых Областей").
     l.add(QStringLiteral("ISMREM"), std::make_shared<IsmremLayout>());
+    // A picture document and the first page of a document, book and album.
+    for (const char* name : {"IMAGE", "DOCUMENT"})
+      l.add(QString::fromLatin1(name),
+            std::make_shared<ReportPictureLayout>(QPageLayout::Portrait));
+    for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
+      l.add(QString::fromLatin1(name),
+            std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

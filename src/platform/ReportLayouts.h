@@ -2,11 +2,11 @@
 // adding a report means writing its ReportLayout class and one add() line in ReportLayouts.cpp.
 #pragma once
 
-#include "platform/ReportLayout.h"
-
 #include <QStringList>
 #include <map>
 #include <memory>
+
+#include "platform/ReportLayout.h"
 
 namespace ism {
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 namespace ism {
@@ -18,6 +19,9 @@ struct ReportProperties {
   QString print_pageno;  // page number text of a page report
   QString print_what;    // "USERDOC" or "DOCUM"
   QString company;       // `SPR_comp`
+  // The picture of a picture or page report, already loaded (the first page of an embedded
+  // document, rendered); when null the layout reads `print_file` as a picture file.
+  QImage print_image;
   QDateTime printed_at;  // when the report was made; invalid: no date in the page header
   // Page range of the print control: 0 and 0 print all pages; otherwise 1-based, inclusive.
   int page_from = 0;

@@ -1,9 +1,9 @@
 #include "platform/ReportRenderer.h"
 
-#include "platform/ReportFonts.h"
-
 #include <QPdfWriter>
 #include <algorithm>
+
+#include "platform/ReportFonts.h"
 
 namespace ism {
 
@@ -36,9 +36,10 @@ void ReportRenderer::paint_page(QPainter& painter, const ReportPage& page, doubl
       if (t->text.isEmpty()) continue;
       painter.setPen(Qt::black);
       painter.setFont(report_qfont(t->font));
-      painter.drawText(s(t->rect), static_cast<int>(t->align | Qt::AlignVCenter) |
-                                       Qt::TextSingleLine | Qt::TextDontClip,
-                       t->text);
+      painter.drawText(
+          s(t->rect),
+          static_cast<int>(t->align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+          t->text);
     } else if (const auto* l = std::get_if<ReportLine>(&item)) {
       painter.setPen(QPen(Qt::black, l->width * s.k));
       painter.drawLine(s(l->line.p1()), s(l->line.p2()));

@@ -3,13 +3,13 @@
 // margins, or a QPrinter in full-page mode).
 #pragma once
 
-#include "platform/ReportChartPainter.h"
-#include "platform/ReportDocument.h"
-#include "xbase/Result.h"
-
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <utility>
+
+#include "platform/ReportChartPainter.h"
+#include "platform/ReportDocument.h"
+#include "xbase/Result.h"
 
 namespace ism {
 

@@ -2,9 +2,9 @@
 // in one of its orders, or rows built in memory. Layouts read rows only through this interface.
 #pragma once
 
-#include "platform/ReportRow.h"
-
 #include <vector>
+
+#include "platform/ReportRow.h"
 
 namespace ism {
 

@@ -4,15 +4,15 @@
 // library are handed in as a ReportChartPainter (without one, charts print as value tables).
 #pragma once
 
+#include <QPagedPaintDevice>
+#include <memory>
+
 #include "platform/ReportChartPainter.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportLayouts.h"
 #include "platform/ReportProperties.h"
 #include "platform/ReportSource.h"
 #include "xbase/Result.h"
-
-#include <QPagedPaintDevice>
-#include <memory>
 
 namespace ism {
 

@@ -198,3 +198,38 @@ TEST(Settings, SettingsFilePathPrefersTheStartDirectory) {
 
 }  // namespace
 }  // namespace ism
+
+namespace ism {
+namespace {
+
+TEST(Settings, NormaliseBeforeSavingTrimsAndDropsOneTrailingSeparator) {
+  struct Case {
+    const char* entered;
+    const char* stored;
+  } cases[] = {
+      {"/data/ism/", "/data/ism"},  {"  /data/ism   ", "/data/ism"}, {"/data/ism//", "/data/ism/"},
+      {"/data/ism", "/data/ism"},   {"/", "/"},                       {"C:\\ISM\\", "C:\\ISM"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Globals g;
+    g.SPR_soft = g.SPR_klas = g.SPR_pict = g.SPR_user = c.entered;
+    settings_normalise(g);
+    for (const QString& v : {g.SPR_soft, g.SPR_klas, g.SPR_pict, g.SPR_user})
+      EXPECT_EQ(v, c.stored) << c.entered;
+  }
+  Globals g;
+  g.SPR_cur = " EUR ";
+  g.SPR_vat = "";
+  g.SPR_back = "/mail/  ";
+  settings_normalise(g);
+  EXPECT_EQ(g.SPR_cur, "EUR");
+  EXPECT_EQ(g.SPR_vat, QString(10, ' '));
+  EXPECT_EQ(g.SPR_back, "/mail/  ");  // not one of the trimmed settings
+
+  settings_pad_for_form(g);
+  EXPECT_EQ(g.SPR_soft, QString(40, ' '));
+}
+
+}  // namespace
+}  // namespace ism

@@ -94,3 +94,38 @@ TEST_F(StartDirectoryTest, IsmIniAloneGivesNoDirectory) {
 
 }  // namespace
 }  // namespace ism
+
+#include "app/StartupShutdown.h"
+#include "platform/ScriptedPrompter.h"
+
+namespace ism {
+namespace {
+
+TEST(Shutdown, QuestionAndWindowOrder) {
+  Globals g;
+  g.prg_name = "ISM NORD";
+  for (Button answer : {Button::Yes, Button::No}) {
+    ScriptedPrompter p;
+    p.answer(answer);
+    EXPECT_EQ(confirm_quit(g, p), answer == Button::Yes);
+    ASSERT_EQ(p.shown().size(), 1);
+    EXPECT_EQ(p.shown()[0].text, "Do You Want To Quit ?");
+    EXPECT_EQ(p.shown()[0].icon, Icon::Question);
+    EXPECT_EQ(p.shown()[0].title, "ISM NORD");
+  }
+  EXPECT_EQ(korv_exit_windows(), (QStringList{"ISM", "PDFLIST", "ANALYS", "NON_CONF"}));
+}
+
+TEST(Help, FileInTheHelpDirectoryOfProgramFiles) {
+  QTemporaryDir dir;
+  Globals g;
+  g.SPR_soft = dir.path() + "   ";
+  EXPECT_EQ(help_file(g), "");
+  EXPECT_FALSE(helpcall(g, "/bin/true"));  // missing: nothing happens
+  test::write_file(dir.path() + "/help/ISM.CHM", "x");
+  EXPECT_EQ(help_file(g), dir.path() + "/help/ISM.CHM");
+  EXPECT_TRUE(helpcall(g, "/bin/true"));
+}
+
+}  // namespace
+}  // namespace ism

@@ -1,14 +1,14 @@
-#include "platform/ChartData.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ChartData.h"
 
 namespace ism {
 namespace {
 
 TEST(ChartDataTest, SeriesInColumnsForChecklistData) {
   // Fact per checklist: a " FACTORS " heading line, then label, plan and fact per template.
-  const ChartData c = ChartData::parse(
-      QStringLiteral(" FACTORS \r\nЖурнал \t2,50\t2,50\r\nАкт\t7,50\t3,75\r\n"));
+  const ChartData c =
+      ChartData::parse(QStringLiteral(" FACTORS \r\nЖурнал \t2,50\t2,50\r\nАкт\t7,50\t3,75\r\n"));
   EXPECT_EQ(c.corner, QStringLiteral("FACTORS"));
   EXPECT_EQ(c.categories, (QStringList{QStringLiteral("Журнал"), QStringLiteral("Акт")}));
   ASSERT_EQ(c.series.size(), 2u);

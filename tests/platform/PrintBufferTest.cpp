@@ -1,6 +1,6 @@
-#include "platform/PrintBuffer.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/PrintBuffer.h"
 
 namespace ism {
 namespace {

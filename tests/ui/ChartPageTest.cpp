@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include "ReportPdfText.h"
 #include "platform/PrintBuffer.h"
 #include "platform/ReportWriter.h"
 #include "platform/ui/ChartPainterQt.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -30,8 +31,7 @@ class ChartPageTest : public ::testing::Test {
 
 TEST_F(ChartPageTest, ChecklistChartShowsLabelsValuesAndLegend) {
   PrintBuffer buffer;
-  add_chart(buffer,
-            QStringLiteral(" FACTORS \r\nЖурнал \t2,50\t2,50\r\nАкт\t7,50\t3,75"),
+  add_chart(buffer, QStringLiteral(" FACTORS \r\nЖурнал \t2,50\t2,50\r\nАкт\t7,50\t3,75"),
             QStringLiteral("Политика безопасности"), QStringLiteral("1 "), QStringLiteral("2 "),
             QStringLiteral("Цели политики пересматриваются"));
   buffer.new_pnam(QStringLiteral("DIR"));  // a factor without documents: no chart, no page
@@ -52,7 +52,8 @@ TEST_F(ChartPageTest, ChecklistChartShowsLabelsValuesAndLegend) {
 
 TEST_F(ChartPageTest, ManyCategoriesStayReadableAndDistinct) {
   QString data = QStringLiteral(" FACTORS ");
-  for (int i = 1; i <= 12; ++i) data += QStringLiteral("\r\nЖурнал\t%1,00\t%2,50").arg(i).arg(i - 1);
+  for (int i = 1; i <= 12; ++i)
+    data += QStringLiteral("\r\nЖурнал\t%1,00\t%2,50").arg(i).arg(i - 1);
   PrintBuffer buffer;
   add_chart(buffer, data, QStringLiteral("Область"), QStringLiteral("3 "), QStringLiteral("4 "),
             QString());
@@ -64,10 +65,10 @@ TEST_F(ChartPageTest, ManyCategoriesStayReadableAndDistinct) {
 }
 
 TEST(ChartPainterQtTest, AxisLabelsAreUniqueAndShort) {
-  const QStringList labels = ChartPainterQt::axis_labels(
-      {QStringLiteral("Акт"), QStringLiteral("Акт"), QString(),
-       QStringLiteral("Очень длинное название шаблона документа")},
-      12);
+  const QStringList labels =
+      ChartPainterQt::axis_labels({QStringLiteral("Акт"), QStringLiteral("Акт"), QString(),
+                                   QStringLiteral("Очень длинное название шаблона документа")},
+                                  12);
   EXPECT_EQ(labels, (QStringList{QStringLiteral("Акт"), QStringLiteral("Акт (2)"),
                                  QStringLiteral("3"), QStringLiteral("Очень длинн…")}));
 }

@@ -1,8 +1,11 @@
-#include "ReportPdfText.h"
-#include "platform/ReportWriter.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "ReportPdfText.h"
+#include "platform/PrintBuffer.h"
+#include "platform/ReportTableLayout.h"
+#include "platform/ReportWriter.h"
 
 namespace ism {
 namespace {
@@ -33,10 +36,10 @@ class ReportWriterTest : public ::testing::Test {
 
 TEST_F(ReportWriterTest, IsmremPrintsAreasAndFactorsInRowOrder) {
   MemoryReportSource rows;
-  rows.add(factor(QStringLiteral("1 "), QStringLiteral("Политика безопасности"), QStringLiteral("1 "),
-                  QStringLiteral("Политика доведена до экипажа")));
-  rows.add(factor(QStringLiteral("1 "), QStringLiteral("Политика безопасности"), QStringLiteral("2 "),
-                  QStringLiteral("Цели политики пересматриваются")));
+  rows.add(factor(QStringLiteral("1 "), QStringLiteral("Политика безопасности"),
+                  QStringLiteral("1 "), QStringLiteral("Политика доведена до экипажа")));
+  rows.add(factor(QStringLiteral("1 "), QStringLiteral("Политика безопасности"),
+                  QStringLiteral("2 "), QStringLiteral("Цели политики пересматриваются")));
   rows.add(factor(QStringLiteral("2 "), QStringLiteral("Ответственность компании"),
                   QStringLiteral("1 "), QStringLiteral("Назначено лицо на берегу")));
 
@@ -71,7 +74,8 @@ TEST_F(ReportWriterTest, LongTableRepeatsItsHeaderAndLosesNoText) {
   QString long_note;
   for (int i = 1; i <= 120; ++i) long_note += QStringLiteral("строка%1 ").arg(i);
   long_note += QStringLiteral("КОНЕЦОПИСАНИЯ");
-  rows.add(factor(QStringLiteral("9 "), QStringLiteral("Длинная"), QStringLiteral("1 "), long_note));
+  rows.add(
+      factor(QStringLiteral("9 "), QStringLiteral("Длинная"), QStringLiteral("1 "), long_note));
 
   ASSERT_TRUE(writer_.write_pdf(QStringLiteral("ISMREM"), rows, props(), pdf("long.pdf")));
   const int pages = test::pdf_pages(pdf("long.pdf"));
@@ -112,6 +116,51 @@ TEST_F(ReportWriterTest, UnknownLayoutAndUnwritableFileAreErrors) {
                                   dir_.filePath(QStringLiteral("no/such/dir/x.pdf")));
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind, xbase::ErrorKind::Io);
+}
+
+}  // namespace
+}  // namespace ism
+
+namespace ism {
+namespace {
+
+TEST(ReportTableLayoutTest, KindsBecomeHeadingsIndentedRowsAndTotals) {
+  ReportLayouts layouts;
+  layouts.add(QStringLiteral("LIST"),
+              std::make_shared<ReportTableLayout>(
+                  QStringLiteral("Список"), QPageLayout::Portrait,
+                  std::vector<ReportTableColumn>{
+                      {QStringLiteral("Наименование"), QStringLiteral("text"), 70},
+                      {QStringLiteral("Периодичность"), QStringLiteral("text1"), 30}}));
+  PrintBuffer buffer;
+  buffer.new_pnam(QStringLiteral("DIR"));
+  buffer.new_plist({QStringLiteral("SMS Documents")});
+  buffer.new_pnam(QStringLiteral("LEVEL1"));
+  buffer.new_plist({QStringLiteral("Руководство"), {}, {}, {}, QStringLiteral("Ежегодно")});
+  buffer.new_pnam(QStringLiteral("LEVEL3"));
+  buffer.new_plist({QStringLiteral("Журнал"), {}, {}, {}, QStringLiteral("Ежемесячно")});
+  buffer.new_pnam(QStringLiteral("TOTAL"));
+  buffer.new_plist({QStringLiteral("Итого 2")});
+  const ReportWriter writer(layouts, nullptr);
+  auto doc = writer.compose(QStringLiteral("list"), buffer, {});
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages.size(), 1u);
+
+  double x_level1 = 0, x_level3 = 0;
+  bool heading_spans = false, total_bold = false;
+  for (const ReportItem& item : doc->pages[0].items) {
+    const auto* t = std::get_if<ReportText>(&item);
+    if (!t) continue;
+    if (t->text == QLatin1String("SMS Documents"))
+      heading_spans = t->rect.width() > 150 && t->font.bold;
+    if (t->text == QStringLiteral("Руководство")) x_level1 = t->rect.x();
+    if (t->text == QStringLiteral("Журнал")) x_level3 = t->rect.x();
+    if (t->text == QStringLiteral("Итого 2")) total_bold = t->font.bold;
+  }
+  EXPECT_TRUE(heading_spans);
+  EXPECT_NEAR(x_level3 - x_level1, 8.0, 0.01);
+  EXPECT_TRUE(total_bold);
+  EXPECT_TRUE(doc->page_text(0).contains(QStringLiteral("Ежемесячно")));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/ui/ChartPainterQt.h"
 
-#include "platform/ReportFonts.h"
-
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -14,6 +12,8 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ReportFonts.h"
 
 namespace ism {
 
@@ -59,7 +59,8 @@ QStringList ChartPainterQt::axis_labels(const QStringList& categories, int max_l
     if (label.isEmpty()) label = QString::number(i + 1);
     // The category axis merges equal labels: number the repeats.
     QString unique = label;
-    for (int n = 2; labels.contains(unique); ++n) unique = QStringLiteral("%1 (%2)").arg(label).arg(n);
+    for (int n = 2; labels.contains(unique); ++n)
+      unique = QStringLiteral("%1 (%2)").arg(label).arg(n);
     labels << unique;
   }
   return labels;
@@ -71,11 +72,10 @@ void ChartPainterQt::paint(QPainter& painter, const QRectF& target, double dpi,
     TableChartPainter().paint(painter, target, dpi, data, title);
     return;
   }
-  const bool horizontal = data.categories.size() > kVerticalMaxCategories ||
-                          std::any_of(data.categories.begin(), data.categories.end(),
-                                      [](const QString& c) {
-                                        return c.trimmed().size() > kVerticalMaxLabel;
-                                      });
+  const bool horizontal =
+      data.categories.size() > kVerticalMaxCategories ||
+      std::any_of(data.categories.begin(), data.categories.end(),
+                  [](const QString& c) { return c.trimmed().size() > kVerticalMaxLabel; });
 
   auto* chart = new QChart;  // owned by the scene
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -89,8 +89,9 @@ void ChartPainterQt::paint(QPainter& painter, const QRectF& target, double dpi,
     chart->setTitleFont(chart_font(11, true));
   }
 
-  QAbstractBarSeries* series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
+  QAbstractBarSeries* series = horizontal
+                                   ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                   : static_cast<QAbstractBarSeries*>(new QBarSeries);
   for (size_t s = 0; s < data.series.size(); ++s) {
     auto* set = new QBarSet(data.series[s].name);
     std::vector<double> v = data.series[s].values;
@@ -127,8 +128,8 @@ void ChartPainterQt::paint(QPainter& painter, const QRectF& target, double dpi,
   series->attachAxis(categories);
   series->attachAxis(values);
 
-  const bool legend = data.series.size() > 1 ||
-                      (data.series.size() == 1 && !data.series[0].name.isEmpty());
+  const bool legend =
+      data.series.size() > 1 || (data.series.size() == 1 && !data.series[0].name.isEmpty());
   chart->legend()->setVisible(legend);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->legend()->setFont(chart_font(8.5));

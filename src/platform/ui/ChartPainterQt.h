@@ -4,9 +4,9 @@
 // widgets); without one the plain value table is printed instead.
 #pragma once
 
-#include "platform/ReportChartPainter.h"
-
 #include <memory>
+
+#include "platform/ReportChartPainter.h"
 
 namespace ism {
 
