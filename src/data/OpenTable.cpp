@@ -1,12 +1,11 @@
 #include "data/OpenTable.h"
 
-#include "xbase/CdxIndex.h"
 #include "xbase/Table.h"
 
 namespace ism {
 
 OpenTable::OpenTable(QString alias, QString path, std::unique_ptr<xbase::Table> table,
-                     std::unique_ptr<xbase::CdxIndex> index)
+                     IndexPtr index)
     : alias_(std::move(alias)),
       path_(std::move(path)),
       table_(std::move(table)),
@@ -20,24 +19,21 @@ OpenTable::~OpenTable() {
 bool OpenTable::exclusive() const { return table_->exclusive(); }
 
 QStringList OpenTable::tags() const {
-  QStringList names;
-  if (index_)
-    for (const xbase::TagInfo& t : index_->tags()) names << QString::fromStdString(t.name);
-  return names;
+  return index_ ? index_files::tag_names(*index_) : QStringList();
 }
 
 xbase::Status OpenTable::set_order(const QString& tag) {
   if (tag.trimmed().isEmpty()) {
-    if (index_) XBASE_TRY(index_->set_order(""));
+    if (index_) XBASE_TRY(index_files::set_order(*index_, QString()));
     order_.clear();
     return {};
   }
   if (!index_)
     return xbase::make_error(xbase::ErrorKind::NotFound,
                              "no index file for tag " + tag.toStdString());
-  const std::string name = tag.trimmed().toStdString();
-  XBASE_TRY(index_->set_order(name));
-  order_ = QString::fromStdString(index_->tags()[size_t(index_->find_tag(name))].name);
+  auto stored = index_files::set_order(*index_, tag);
+  if (!stored) return stored.error();
+  order_ = *stored;
   return {};
 }
 

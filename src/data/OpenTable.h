@@ -2,16 +2,13 @@
 // has one, the alias it is known by and the tag that orders it.
 #pragma once
 
+#include "data/IndexFiles.h"
 #include "xbase/Result.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-namespace xbase {
-class Table;
-class CdxIndex;
-}
 
 namespace ism {
 
@@ -19,7 +16,7 @@ class OpenTable {
  public:
   // `index` may be null (a table without an index file).
   OpenTable(QString alias, QString path, std::unique_ptr<xbase::Table> table,
-            std::unique_ptr<xbase::CdxIndex> index);
+            IndexPtr index);
   ~OpenTable();
   OpenTable(const OpenTable&) = delete;
   OpenTable& operator=(const OpenTable&) = delete;
@@ -44,7 +41,7 @@ class OpenTable {
   QString alias_;
   QString path_;
     std::unique_ptr<xbase::Table> table_;
-  std::unique_ptr<xbase::CdxIndex> index_;
+  IndexPtr index_;
   QString order_;
 };
 

@@ -4,7 +4,6 @@
 #include "data/Messages.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
-#include "xbase/CdxIndex.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "xbase/Table.h"
@@ -23,19 +22,6 @@ QString native(const QString& path) {
   return p;
 }
 
-std::vector<xbase::TagSpec> tag_specs(const QList<TagDef>& tags) {
-  std::vector<xbase::TagSpec> specs;
-  for (const TagDef& t : tags) {
-    if (t.name.trimmed().isEmpty() || t.key.trimmed().isEmpty()) continue;
-    xbase::TagSpec spec;
-    spec.name = t.name.trimmed().toUpper().toStdString();
-    spec.key = t.key.toStdString();
-    spec.filter = t.filter.toStdString();
-    specs.push_back(std::move(spec));
-  }
-  return specs;
-}
-
 bool create_entry_table(const CatalogueEntry& e, const QString& path) {
   if (e.creation == Creation::NewFile) return NEW_FILE(e.new_file_kind, path);
   if (!create_table(path, e.structure).ok()) return false;
@@ -44,7 +30,7 @@ bool create_entry_table(const CatalogueEntry& e, const QString& path) {
   options.mode = xbase::OpenMode::Exclusive;
   auto table = xbase::Table::open(path.toStdString(), options);
   if (!table) return false;
-  return xbase::CdxIndex::create(**table, tag_specs(e.tags), index_file_of(path).toStdString()).ok();
+  return index_files::build(**table, e.tags).ok();
 }
 
 }  // namespace
@@ -97,18 +83,15 @@ bool nal_ophi(DataEnv& env, const NalOphiArgs& a) {
   const bool has_primary = !a.tags.isEmpty() && !a.tags.front().key.trimmed().isEmpty();
   if (!has_primary) return true;
   const QString cdx = index_file_of(path);
-  if (!file_exists(cdx)) {
+  if (index_files::available() && !file_exists(cdx)) {
     const int before = env.ws.current_slot();
     if (!a.exclusive && !net_use(env, path, true, a.wait, a.slot, a.alias)) {
       env.ws.close(a.slot);
       return false;
     }
-    auto built = xbase::CdxIndex::create(env.ws.at(a.slot)->table(), tag_specs(a.tags),
-                                         cdx.toStdString());
+    const xbase::Status built = index_files::build(env.ws.at(a.slot)->table(), a.tags);
     env.ws.select(before);
-    const bool ok = built.ok();
-    if (ok) built->reset();  // written; the reopen below attaches it again
-    if (!ok) {
+    if (!built.ok()) {
       env.prompter.message(msg::error_with_number(QString::fromStdString(built.error().message),
                                                   error_number(built.error())),
                            Icon::Stop);

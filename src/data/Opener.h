@@ -20,6 +20,14 @@ struct OpenArgs {
   bool no_select = false;            // true: the table does not become the current one
   std::optional<QString> year_path;  // default: cur_year
   QString alias;                     // default: the file's base name in upper case
+
+  // Chained setters: opn_basa(env, "HEAD", OpenArgs().set_exclusive().set_wait(0)).
+  OpenArgs& set_slot(QString v) { slot = std::move(v); return *this; }
+  OpenArgs& set_exclusive(bool v = true) { exclusive = v; return *this; }
+  OpenArgs& set_wait(double v) { wait = v; return *this; }
+  OpenArgs& set_no_select(bool v = true) { no_select = v; return *this; }
+  OpenArgs& set_year_path(QString v) { year_path = std::move(v); return *this; }
+  OpenArgs& set_alias(QString v) { alias = std::move(v); return *this; }
 };
 
 // Opens a table by logical name. Returns the alias it is open under; with a leading "?" only

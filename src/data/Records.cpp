@@ -2,7 +2,6 @@
 
 #include "data/ErrLock.h"
 #include "data/Messages.h"
-#include "xbase/CdxIndex.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
 
@@ -34,10 +33,10 @@ bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, i
     options.wait_seconds = wait > 0 ? wait : 0;
     auto table = xbase::Table::open(file.toStdString(), options);
     if (!table) return table.error();
-    std::unique_ptr<xbase::CdxIndex> index;
+    IndexPtr index;
     const QString cdx = index_path_of(file);
-    if (with_index && file_exists(cdx)) {
-      auto idx = xbase::CdxIndex::open(**table, cdx.toStdString());
+    if (with_index && index_files::available() && file_exists(cdx)) {
+      auto idx = index_files::open(**table);
       if (!idx) return idx.error();
       index = std::move(*idx);
     }

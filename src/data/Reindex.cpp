@@ -56,30 +56,51 @@ void hide_counter(DataEnv& env) {
     env.prompter.status(QString());
 }
 
-// Copies the current record of `from` into a fresh one-record table at t_path.
-xbase::Status copy_to_t(xbase::Table& from, const QString& t_path) {
-  remove_table_files(t_path);
-  XBASE_TRY(xbase::copy_structure(from, t_path.toStdString(), true));
+// An empty table with the structure and code page of an open one.
+xbase::Status make_like(xbase::Table& from, const QString& path) {
+  std::vector<xbase::FieldSpec> fields;
+  for (const xbase::FieldDescriptor& f : from.fields()) fields.push_back(f.spec());
+  xbase::CreateOptions options;
+  options.codepage_mark = from.info().codepage_mark;
+  options.overwrite = true;
+  return xbase::Table::create(path.toStdString(), fields, options);
+}
+
+xbase::Result<std::unique_ptr<xbase::Table>> open_exclusive(const QString& path) {
   xbase::OpenOptions options;
   options.mode = xbase::OpenMode::Exclusive;
-  auto t = xbase::Table::open(t_path.toStdString(), options);
-  if (!t) return t.error();
-  XBASE_TRY((*t)->append_blank());
+  return xbase::Table::open(path.toStdString(), options);
+}
+
+// Appends one record to `to` holding the current record of `from`, field by field (both have
+// the same structure). Every value is read before anything is written.
+xbase::Status append_copy(xbase::Table& from, xbase::Table& to) {
+  std::vector<xbase::Value> values;
   for (int i = 0; i < static_cast<int>(from.fields().size()); ++i) {
     auto value = from.get(i);
     if (!value) return value.error();
-    XBASE_TRY((*t)->replace(i, *value));
+    values.push_back(std::move(*value));
   }
+  XBASE_TRY(to.append_blank());
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) XBASE_TRY(to.replace(i, values[size_t(i)]));
+  return to.flush();
+}
+
+// Copies the current record of `from` into a fresh one-record table at t_path.
+xbase::Status copy_to_t(xbase::Table& from, const QString& t_path) {
+  remove_table_files(t_path);
+  XBASE_TRY(make_like(from, t_path));
+  auto t = open_exclusive(t_path);
+  if (!t) return t.error();
+  XBASE_TRY(append_copy(from, **t));
   return (*t)->close();
 }
 
 xbase::Status append_from_t(xbase::Table& to, const QString& t_path) {
-  xbase::OpenOptions options;
-  options.mode = xbase::OpenMode::Exclusive;
-  auto t = xbase::Table::open(t_path.toStdString(), options);
+  auto t = open_exclusive(t_path);
   if (!t) return t.error();
-  XBASE_TRY(xbase::copy_records(**t, to));
-  return to.flush();
+  XBASE_TRY((*t)->top());
+  return append_copy(**t, to);
 }
 
 }  // namespace
@@ -125,11 +146,13 @@ bool rep_table(DataEnv& env, const QString& given_path) {
   xbase::Table& from = env.ws.at(from_slot)->table();
   const QString memo = QString::fromStdString(from.memo_path().string());
   const int to_slot = env.ws.lowest_free_slot();
-  if (!xbase::copy_structure(from, b_path.toStdString(), true).ok() ||
+  QString b_memo;
+  if (!make_like(from, b_path).ok() ||
       !net_use_without_index(env, b_path, true, 0, to_slot, QStringLiteral("REPAIR_TO"))) {
     env.prompter.status(msg::tmp_cant_be_used(b_base));
   } else {
     xbase::Table& to = env.ws.at(to_slot)->table();
+    b_memo = QString::fromStdString(to.memo_path().string());
     cancelled = false;
     from.show_deleted(true);
     auto count = from.record_count();
@@ -159,14 +182,13 @@ bool rep_table(DataEnv& env, const QString& given_path) {
   env.ws.close(QStringLiteral("REPAIR_TO"));
 
   if (!cancelled) {
-    const QFileInfo b_memo(b_base + QStringLiteral(".FPT"));
     remove_file(bak + QStringLiteral(".DBF"));
     remove_file(bak + QStringLiteral(".FPT"));
     bool ok = QFile::rename(path, bak + QStringLiteral(".DBF"));
     if (ok && !memo.isEmpty() && QFile::exists(memo))
       ok = QFile::rename(memo, bak + QStringLiteral(".FPT"));
     if (ok) ok = QFile::rename(b_path, path);
-    if (ok && !memo.isEmpty() && b_memo.exists()) ok = QFile::rename(b_memo.filePath(), memo);
+    if (ok && !memo.isEmpty() && !b_memo.isEmpty()) ok = QFile::rename(b_memo, memo);
     if (ok) {
       // The old index describes the old records.
       remove_file(index_file_of(path));

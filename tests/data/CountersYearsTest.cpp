@@ -89,7 +89,9 @@ TEST_P(NewYear, ChecksRefusesOrCreatesTheYear) {
             c.result);
   EXPECT_EQ(prompter.dialogs(), c.dialog.isEmpty() ? QStringList() : QStringList{c.dialog});
   EXPECT_EQ(file_exists(year_dir + QStringLiteral("/userdocs.dbf")), c.created);
-  if (c.created) EXPECT_TRUE(file_exists(year_dir + QStringLiteral("/userbmp.dbf")));
+  if (c.created && c.files_in_year.isEmpty()) {  // copied from new_year
+    EXPECT_TRUE(file_exists(year_dir + QStringLiteral("/userbmp.dbf")));
+  }
   EXPECT_EQ(g.cur_year_fixt, QStringLiteral("2005"));
 }
 

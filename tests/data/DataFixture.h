@@ -32,6 +32,12 @@ class SteppingPause final : public Pause {
   FixedClock& clock_;
 };
 
+inline xbase::OpenOptions exclusive_open() {
+  xbase::OpenOptions o;
+  o.mode = xbase::OpenMode::Exclusive;
+  return o;
+}
+
 class DataFixture : public ::testing::Test {
  protected:
   DataFixture()

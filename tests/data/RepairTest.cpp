@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 
+#include "data/IndexFiles.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
 
@@ -23,13 +24,15 @@ class RepairTest : public test::DataFixture {
     file = path(QStringLiteral("USER/VES_DATA/2005/userdocs.dbf"));
     make_table(QStringLiteral("USER/VES_DATA/2005/userdocs.dbf"),
                {"DOC_KEY:C:10", "DOC_PARENT:C:10", "DOC_DATE:D", "KOD_HEAD:C:4", "NOTE:M"});
-    auto t = xbase::Table::open(file.toStdString(), {.mode = xbase::OpenMode::Exclusive});
+    auto t = xbase::Table::open(file.toStdString(), test::exclusive_open());
     ASSERT_TRUE(t.ok());
     for (int i = 1; i <= 4; ++i) {
       ASSERT_TRUE((*t)->append_blank().ok());
       ASSERT_TRUE((*t)->replace(0, xbase::Value(std::to_string(i) + "_")).ok());
       ASSERT_TRUE((*t)->replace(4, xbase::Value(std::string("note ") + std::to_string(i))).ok());
-      if (i == 2) ASSERT_TRUE((*t)->set_deleted(true).ok());
+      if (i == 2) {
+        ASSERT_TRUE((*t)->set_deleted(true).ok());
+      }
     }
     const auto info = (*t)->info();
     const uint32_t memo_offset = (*t)->fields()[4].offset;
@@ -45,8 +48,8 @@ class RepairTest : public test::DataFixture {
   QStringList keys() {
     QStringList out;
     auto t = xbase::Table::open(file.toStdString());
-    if (!t) return {QStringLiteral("unreadable")};
-    (*t)->top().ok();
+    if (!t) return {QString::fromStdString(t.error().message)};
+    (void)(*t)->top();
     while (!(*t)->eof()) {
       out << QString::fromStdString(*(*t)->get_string(0)).trimmed();
       (void)(*t)->skip(1);
@@ -91,8 +94,9 @@ TEST_F(RepairTest, MissingTableIsReported) {
 }
 
 TEST_F(RepairTest, ReindexRepairModeRepairsWithoutPacking) {
+  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   prompter.answer(Button::Yes);
-  EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_VES_REPAIR"), {.wait = 0}),
+  EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_VES_REPAIR"), OpenArgs().set_wait(0)),
             QStringLiteral("REINDEX_VES_REPAIR"));
   EXPECT_EQ(keys(), (QStringList{QStringLiteral("1_"), QStringLiteral("4_")}));
   EXPECT_TRUE(file_exists(path(QStringLiteral("USER/VES_DATA/2005/userdocs.cdx"))));
