@@ -1,0 +1,384 @@
+#include "app/ui/Application.h"
+
+#include "app/AdminForm.h"
+#include "app/LoginPassword.h"
+#include "app/LoginUserList.h"
+#include "app/ui/AdminDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PasswordDialog.h"
+#include "app/ui/Screenshot.h"
+#include "app/ui/Toolbar.h"
+#include "platform/Paths.h"
+#include "platform/ProgramExit.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+namespace ism {
+
+namespace {
+
+// The single-instance windows KORV_EXIT releases, in this order.
+const QStringList kExitOrder{QStringLiteral("ISM"), QStringLiteral("PDFLIST"),
+                             QStringLiteral("ANALYS"), QStringLiteral("NON_CONF")};
+
+void report_error(const QString& text) {
+  std::fprintf(stderr, "ism: %s\n", qUtf8Printable(text));
+}
+
+}  // namespace
+
+Application::Application(Globals& g, Prompter& prompter, const Clock& clock,
+                         ApplicationOptions options, QString installation_root)
+    : g_(g),
+      prompter_(prompter),
+      clock_(clock),
+      options_(std::move(options)),
+      root_(std::move(installation_root)) {
+  g_.is_ship = options_.is_ship;
+  // The program ends through KORV_EXIT only: closing the settings form before the main window
+  // shows, or the last dialog, must not end the event loop.
+  QApplication::setQuitOnLastWindowClosed(false);
+  register_windows(registry_);
+}
+
+Application::~Application() {
+  for (const QPointer<QWidget>& w : std::as_const(forms_))
+    if (w) w->disconnect(this);
+  delete main_window_;
+}
+
+QString Application::form_global_name(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("oForm");
+  return QStringLiteral("oForm") + name.left(1).toUpper() + name.mid(1);
+}
+
+Toolbar* Application::otoolbar() const {
+  return main_window_ ? main_window_->toolbar() : nullptr;
+}
+
+QWidget* Application::dialog_parent() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return main_window_;
+}
+
+// --- do ---------------------------------------------------------------------------------------
+
+bool Application::restore_settings() {
+  AdminForm form(g_, prompter_, clock_, root_);
+  if (!form.stor()) return true;
+  if (non_interactive()) {
+    report_error(QStringLiteral("the settings of %1 are not usable").arg(form.fil_mem()));
+    exit_status_ = 1;
+    return false;
+  }
+  // The settings need correction: the form, without a password, until SAVE or CANCEL find
+  // usable directories.
+  AdminDialog dialog(*this, QStringLiteral("STOR"), main_window_);
+  prev_close(false);
+  dialog.exec();
+  prev_close(true);
+  if (dialog.quit_status()) throw ProgramExit{*dialog.quit_status()};
+  return true;
+}
+
+void Application::build_main_window() {
+  main_window_ = new MainWindow(
+      g_.is_ship, g_.SPR_pict, [this] { return menu_state(); },
+      [this](const MenuAction& a) { run_command(a.command, a.args); });
+  main_window_->setWindowTitle(g_.prg_name);
+  main_window_->resize(1024, 700);
+  connect(main_window_->toolbar(), &Toolbar::command_requested, this,
+          [this](const QString& c, const QStringList& a) { run_command(c, a); });
+  refresh_controls();
+  main_window_->show();
+}
+
+bool Application::identify_user() {
+  if (!users_) users_ = std::make_unique<TableUserList>(g_.SPR_klas);
+  const LoginOutcome out = login_user(
+      *users_, g_.user_name, blank_user_password(),
+      [this](const QString& stored, const QString& name) { return passwu(stored, name); });
+  if (!out.granted()) {
+    if (!out.message.isEmpty()) prompter_.message(out.message, Icon::Stop);
+    if (non_interactive())
+      report_error(out.message.isEmpty() ? QStringLiteral("the password is not correct")
+                                          : out.message);
+    exit_status_ = 1;
+    return false;
+  }
+  g_.user_code = out.user_code;
+  g_.user_rht = out.user_rht;
+  return true;
+}
+
+bool Application::start() {
+  prompter_.set_title(g_.prg_name);
+  if (!restore_settings()) return false;
+  prompter_.set_title(g_.prg_name);
+  build_main_window();
+  if (!identify_user()) return false;
+  main_window_->set_close_handler([this] { OnShutdown(); });
+  refresh_controls();
+  return true;
+}
+
+bool Application::open_requested_windows() {
+  bool ok = true;
+  for (const OpenRequest& r : options_.open) {
+    if (registry_.window(r.name)) {
+      if (!DoSinglForm(r.name, false, r.argument)) {
+        report_error(QStringLiteral("the window %1 did not open").arg(r.name));
+        ok = false;
+      }
+    } else if (registry_.command(r.name)) {
+      run_command(r.name, r.argument.isEmpty() ? QStringList{} : QStringList{r.argument});
+    } else {
+      report_error(QStringLiteral("no window named %1").arg(r.name));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+int Application::do_run() {
+  if (!start()) return exit_status_;
+  if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
+  if (non_interactive()) {
+    // Open the windows once the event loop runs, wait until they are drawn, take the picture.
+    QTimer::singleShot(0, this, [this] {
+      const bool opened = open_requested_windows();
+      QTimer::singleShot(400, this, [this, opened] {
+        const bool saved = save_screenshot(options_.screenshot);
+        if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
+        exit_status_ = opened && saved ? 0 : 1;
+        const int status = exit_status_;
+        releaseMasFrm(QStringList(forms_.keys()));
+        end_program(status);
+      });
+    });
+  }
+  if (ended_) return exit_status_;
+  in_loop_ = true;
+  const int status = QApplication::exec();
+  in_loop_ = false;
+  return ended_ ? exit_status_ : status;
+}
+
+// --- single-instance windows -----------------------------------------------------------------
+
+QWidget* Application::form(const QString& name) const {
+  const auto it = forms_.constFind(name.toLower());
+  return it == forms_.cend() ? nullptr : it.value().data();
+}
+
+QWidget* Application::DoSinglForm(const QString& name, bool close, const QString& mode) {
+  const QString key = name.toLower();
+  if (close) {
+    releaseMasFrm({name});
+    return nullptr;
+  }
+  if (QWidget* open = form(key)) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
+      main_window_->mdi()->setActiveSubWindow(sub);
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  const WindowFactory* make = registry_.window(key);
+  if (!make) {
+    prompter_.message(QString::fromUtf8(kNotAvailable), Icon::Information);
+    return nullptr;
+  }
+  QWidget* w = (*make)(*this, mode);
+  if (!w) return nullptr;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  forms_.insert(key, w);
+  connect(w, &QObject::destroyed, this, [this, key] {
+    forms_.remove(key);
+    if (key == QLatin1String("ism") && otoolbar()) otoolbar()->reset_documents_controls();
+    refresh_controls();
+    emit forms_changed();
+  });
+  if (auto* dialog = qobject_cast<QDialog*>(w)) {
+    // A modal form: the main window cannot be closed while it is open.
+    prev_close(false);
+    connect(dialog, &QObject::destroyed, this, [this] { prev_close(true); });
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    if (main_window_) {
+      const QRect r = main_window_->geometry();
+      dialog->move(r.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+  } else {
+    QMdiSubWindow* sub = main_window_->mdi()->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    sub->show();
+  }
+  refresh_controls();
+  emit forms_changed();
+  return w;
+}
+
+void Application::releaseMasFrm(const QStringList& names) {
+  for (const QString& name : names) {
+    QPointer<QWidget> w = form(name);
+    if (!w) continue;
+    forms_.remove(name.toLower());
+    QWidget* holder = w;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) holder = sub;
+    delete holder;
+  }
+}
+
+void Application::prev_close(bool allow) {
+  if (allow) {
+    if (modal_depth_ > 0) --modal_depth_;
+  } else {
+    ++modal_depth_;
+  }
+}
+
+bool Application::cleanup() {
+  if (!can_close()) return false;
+  for (const QString& key : forms_.keys()) {
+    QPointer<QWidget> w = forms_.value(key);
+    if (!w) continue;
+    QWidget* holder = w;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) holder = sub;
+    // A window may refuse to close (unsaved work it asks about).
+    if (!holder->close()) return false;
+    forms_.remove(key);
+    delete holder;
+  }
+  return true;
+}
+
+// --- shutdown ------------------------------------------------------------------------------
+
+void Application::OnShutdown() {
+  if (!can_close()) return;
+  if (prompter_.question(QStringLiteral("Do You Want To Quit ?"), Buttons::YesNo, Button::Yes,
+                         Icon::Question) != Button::Yes)
+    return;
+  if (main_window_) main_window_->clear_close_handler();
+  KORV_EXIT();
+}
+
+void Application::KORV_EXIT() {
+  releaseMasFrm(kExitOrder);
+  delete oToolVarn_.data();
+  if (main_window_) main_window_->clear_close_handler();
+  if (!cleanup()) {
+    // The program goes on: a later close request must ask again.
+    if (main_window_) main_window_->set_close_handler([this] { OnShutdown(); });
+    return;
+  }
+  end_program(exit_status_);
+}
+
+void Application::end_program(int status) {
+  exit_status_ = status;
+  ended_ = true;
+  if (main_window_) main_window_->close_now();
+  // Only a running loop is told to end: an exit asked for outside it would end the next
+  // modal dialog's loop at once.
+  if (in_loop_) QCoreApplication::exit(status);
+}
+
+void Application::helpcall() {
+  const QString path = join_path(join_path(g_.SPR_soft, QStringLiteral("HELP")),
+                                 QStringLiteral("ism.chm"));
+  const std::optional<QString> found = find_path(path);
+  if (!found || !file_exists(*found)) return;
+  if (help_opener_) {
+    help_opener_(*found);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(*found));
+}
+
+// --- passwords ------------------------------------------------------------------------------
+
+bool Application::passw(int guard) {
+  const HashedPassword* password = passw_password(g_, guard);
+  if (!password) return false;
+  if (non_interactive()) return !password->verify(non_interactive_password());
+  PasswordDialog dialog(passw_caption(guard), QString::fromUtf8(kPasswWrongCaption),
+                        [password](const QString& typed) { return password->verify(typed); },
+                        dialog_parent());
+  prev_close(false);
+  dialog.exec();
+  prev_close(true);
+  return dialog.refused();
+}
+
+bool Application::passwu(const QString& stored, const QString& name) {
+  if (non_interactive()) return !passwu_matches(stored, non_interactive_password());
+  PasswordDialog dialog(passwu_caption(name), QString::fromUtf8(kPasswuWrongCaption),
+                        [stored](const QString& typed) { return passwu_matches(stored, typed); },
+                        dialog_parent());
+  dialog.setObjectName(QStringLiteral("passwu"));
+  prev_close(false);
+  dialog.exec();
+  prev_close(true);
+  return dialog.refused();
+}
+
+// --- commands and menu state ------------------------------------------------------------------
+
+bool Application::available(const QString& command, const QStringList& args) const {
+  if (command == QLatin1String("DoSinglForm"))
+    return !args.isEmpty() && registry_.window(args.front()) != nullptr;
+  return registry_.has(command);
+}
+
+void Application::run_command(const QString& command, const QStringList& args) {
+  try {
+    if (command == QLatin1String("DoSinglForm")) {
+      DoSinglForm(args.value(0), false, args.value(1));
+    } else if (const CommandFn* fn = registry_.command(command)) {
+      (*fn)(*this, args);
+    } else if (registry_.window(command)) {
+      DoSinglForm(command, false, args.value(0));
+    } else {
+      prompter_.message(QString::fromUtf8(kNotAvailable), Icon::Information);
+    }
+  } catch (const ProgramExit& e) {
+    releaseMasFrm(kExitOrder);
+    end_program(e.status);
+  }
+}
+
+MenuState Application::menu_state() const {
+  MenuState st;
+  st.user_rht = g_.user_rht;
+  st.editlibr = g_.korv_editlibr.trimmed() == QLatin1String("YES");
+  if (QWidget* docs = form(QStringLiteral("ism"))) {
+    st.documents_open = true;
+    st.branch_chosen = !docs->property("mbranch").toString().trimmed().isEmpty();
+    st.vessel_chosen = !docs->property("mves").toString().trimmed().isEmpty();
+    st.pages_ready = form(QStringLiteral("pages")) != nullptr &&
+                     docs->property("template_node_selected").toBool();
+  }
+  return st;
+}
+
+void Application::refresh_controls() {
+  if (!main_window_) return;
+  main_window_->toolbar()->update_buttons(
+      [this](const QString& c, const QStringList& a) { return available(c, a); });
+}
+
+bool Application::save_screenshot(const QString& file) const {
+  return main_window_ && save_window_picture(main_window_, file);
+}
+
+}  // namespace ism

@@ -1,0 +1,148 @@
+// The application object `oKorvald` (class `ism` of the program): it restores the settings,
+// builds the main window with its menu and toolbar, identifies the user, and then keeps the
+// single-instance windows (DoSinglForm), the modal-dialog guard (prev_close) and the shutdown
+// (OnShutdown, KORV_EXIT, cleanup) until the program ends.
+//
+// Other windows reach it by reference. What the menu conditions need from the documents window
+// it reads from that window's properties: `mbranch` and `mves` (texts; empty when nothing is
+// chosen) and `template_node_selected` (bool).
+#pragma once
+
+#include "app/ApplicationOptions.h"
+#include "app/Globals.h"
+#include "app/Login.h"
+#include "app/Menu.h"
+#include "app/ui/WindowRegistry.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+namespace ism {
+
+class MainWindow;
+class Toolbar;
+
+// The text every bar and button shows whose window or command does not exist yet.
+inline constexpr const char* kNotAvailable = "This Function Is Not Available Yet ...";
+
+class Application final : public QObject {
+  Q_OBJECT
+ public:
+  // installation_root: where the settings file lies when no start directory is configured.
+  Application(Globals& g, Prompter& prompter, const Clock& clock, ApplicationOptions options,
+              QString installation_root);
+  ~Application() override;
+
+  // --- the application object's `do` ------------------------------------------------------
+  // Settings ("STOR"), main window with menu and toolbar, login, close handler, then the
+  // event loop. Returns the program's exit status. ProgramExit thrown before the event loop
+  // runs (the user chose to quit) reaches the caller.
+  int do_run();
+  // The part of do_run before the event loop; false when the program must end (exit_status()
+  // tells how). Tests call it and then drive the windows.
+  bool start();
+  int exit_status() const { return exit_status_; }
+
+  bool isShip() const { return g_.is_ship; }
+
+  // Opens window name once, brings it forward when open, or releases it (close = true).
+  // mode goes to the window. Returns the window, nullptr when closed or refused.
+  QWidget* DoSinglForm(const QString& name, bool close = false, const QString& mode = {});
+  // The open single-instance window name (the global "oForm" + name), or nullptr.
+  QWidget* form(const QString& name) const;
+  // "oForm" + name with its first letter in upper case ("ism" -> "oFormIsm").
+  static QString form_global_name(const QString& name);
+  // Releases those of names that are open, in list order.
+  void releaseMasFrm(const QStringList& names);
+
+  // Modal dialogs call prev_close(false) when they open and prev_close(true) when they close;
+  // while any is open the main window cannot be closed.
+  void prev_close(bool allow);
+  bool can_close() const { return modal_depth_ == 0; }
+
+  // True when the program may end: no modal dialog is open and every single-instance window
+  // closed when asked.
+  bool cleanup();
+
+  // The close-request handler of the main window: "Do You Want To Quit ?".
+  void OnShutdown();
+  // The exit procedure: releases the windows in their order, the word-processor tool, the
+  // close handler, and ends the program when cleanup allows.
+  void KORV_EXIT();
+  // Opens "ism.chm" of the HELP directory when it exists; nothing otherwise.
+  void helpcall();
+
+  // Function passwords (true = refused). In a non-interactive start the password comes from
+  // ISM_PASSWORD instead of the dialog.
+  bool passw(int guard);
+  bool passwu(const QString& stored, const QString& name);
+
+  // Runs a menu or toolbar command: "DoSinglForm" (name, mode), a registered command, or a
+  // registered window. Anything else reports kNotAvailable. ProgramExit ends the program.
+  void run_command(const QString& command, const QStringList& args = {});
+  // True when command (with args for "DoSinglForm") is registered.
+  bool available(const QString& command, const QStringList& args = {}) const;
+
+  MenuState menu_state() const;
+
+  Globals& globals() { return g_; }
+  Prompter& prompter() { return prompter_; }
+  const Clock& clock() const { return clock_; }
+  const ApplicationOptions& options() const { return options_; }
+  const QString& installation_root() const { return root_; }
+  WindowRegistry& registry() { return registry_; }
+  MainWindow* main_window() const { return main_window_; }
+  Toolbar* otoolbar() const;
+  QWidget* dialog_parent() const;
+
+  // The user list of the login; by default USERLIST of the references directory (SPR_klas).
+  void set_user_list(std::unique_ptr<UserList> users) { users_ = std::move(users); }
+  // The word-processor tool object (oToolVarn), released by KORV_EXIT.
+  void set_tool_varn(QObject* tool) { oToolVarn_ = tool; }
+  QObject* tool_varn() const { return oToolVarn_; }
+  // Replaces opening the help file (tests).
+  void set_help_opener(std::function<void(const QString&)> open) { help_opener_ = std::move(open); }
+  // Ends the program after the current event with status.
+  void end_program(int status);
+  bool non_interactive() const { return options_.non_interactive(); }
+
+  // Saves a picture of the main window with its sub-windows and the dialogs above it.
+  bool save_screenshot(const QString& file) const;
+
+ signals:
+  // A single-instance window opened or closed.
+  void forms_changed();
+
+ private:
+  bool restore_settings();
+  void build_main_window();
+  bool identify_user();
+  bool open_requested_windows();
+  void refresh_controls();
+
+  Globals& g_;
+  Prompter& prompter_;
+  const Clock& clock_;
+  ApplicationOptions options_;
+  QString root_;
+  WindowRegistry registry_;
+  std::unique_ptr<UserList> users_;
+  MainWindow* main_window_ = nullptr;
+  QMap<QString, QPointer<QWidget>> forms_;  // keys lower case
+  QPointer<QObject> oToolVarn_;
+  std::function<void(const QString&)> help_opener_;
+  int modal_depth_ = 0;
+  int exit_status_ = 0;
+  bool ended_ = false;
+  bool in_loop_ = false;
+};
+
+}  // namespace ism

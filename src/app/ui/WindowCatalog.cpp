@@ -1,0 +1,77 @@
+// Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
+// and `ism --open` use. Each subsystem adds its own here.
+#include "app/ApplicationIsmrem.h"
+#include "app/LoginPassword.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/AdminDialog.h"
+#include "app/ui/Application.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PasswordDialog.h"
+#include "app/ui/WindowRegistry.h"
+#include "platform/ui/ReportPreview.h"
+
+namespace ism {
+
+namespace {
+
+void register_frame(WindowRegistry& r) {
+  // The settings form from the menu ("GET"): the "ADMIN" module password first.
+  r.add_window(QStringLiteral("admin"), [](Application& app, const QString&) -> QWidget* {
+    if (app.passw(app.globals().SPR_p_adm)) return nullptr;
+    return new AdminDialog(app, QStringLiteral("GET"), app.main_window());
+  });
+  r.add_window(QStringLiteral("About"), [](Application& app, const QString&) -> QWidget* {
+    return new AboutDialog(app.main_window());
+  });
+  // The password dialogs as windows of their own, to look at them (`ism --open passw:2`);
+  // guarded operations call Application::passw and passwu.
+  r.add_window(QStringLiteral("passw"), [](Application& app, const QString& mode) -> QWidget* {
+    const int guard = mode.isEmpty() ? 2 : mode.toInt();
+    const HashedPassword* password = passw_password(app.globals(), guard);
+    return new PasswordDialog(
+        passw_caption(guard), QString::fromUtf8(kPasswWrongCaption),
+        [password](const QString& typed) { return !password || password->verify(typed); },
+        app.main_window());
+  });
+  r.add_window(QStringLiteral("passwu"), [](Application& app, const QString& mode) -> QWidget* {
+    auto* d = new PasswordDialog(passwu_caption(mode.isEmpty() ? app.globals().user_name : mode),
+                                 QString::fromUtf8(kPasswuWrongCaption),
+                                 [](const QString&) { return false; }, app.main_window());
+    d->setObjectName(QStringLiteral("passwu"));
+    return d;
+  });
+
+  r.add_command(QStringLiteral("KORV_EXIT"), [](Application& app, const QStringList&) {
+    app.KORV_EXIT();
+  });
+  // The key-area factors report, previewed.
+  r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
+    auto rows = ismrem_rows(app.globals().SPR_klas);
+    if (!rows.ok()) {
+      app.prompter().message(QString::fromStdString(rows.error().message), Icon::Stop);
+      return;
+    }
+    const ReportWriter writer = program_report_writer();
+    ReportProperties props;
+    props.company = app.globals().SPR_comp.trimmed();
+    auto doc = writer.compose(QStringLiteral("ISMREM"), rows.value(), props);
+    if (!doc.ok()) {
+      app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
+      return;
+    }
+    app.prev_close(false);
+    preview_report(writer, doc.value(), 0, 0, app.dialog_parent());
+    app.prev_close(true);
+  });
+  r.add_command(QStringLiteral("helpcall"), [](Application& app, const QStringList&) {
+    app.helpcall();
+  });
+}
+
+}  // namespace
+
+void register_windows(WindowRegistry& registry) {
+  register_frame(registry);
+}
+
+}  // namespace ism

@@ -1,0 +1,198 @@
+// Locks between workstations, with a second process as the other workstation.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TableTestUtil.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+using testing::open_or_die;
+using testing::must;
+
+// The other workstation: runs the child, reads its first line, holds it until release().
+class Workstation {
+ public:
+  explicit Workstation(std::vector<std::string> args) {
+    int to_child[2], from_child[2];
+    EXPECT_EQ(::pipe(to_child), 0);
+    EXPECT_EQ(::pipe(from_child), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], 0);
+      ::dup2(from_child[1], 1);
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      std::vector<char*> argv;
+      static std::string exe = XBASE_LOCK_CHILD;
+      argv.push_back(exe.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    stdin_ = to_child[1];
+    out_ = ::fdopen(from_child[0], "r");
+    char line[512] = {0};
+    if (std::fgets(line, sizeof line, out_)) reply_ = line;
+    while (!reply_.empty() && reply_.back() == '\n') reply_.pop_back();
+  }
+  ~Workstation() { release(); }
+  const std::string& reply() const { return reply_; }
+  void release() {
+    if (pid_ <= 0) return;
+    ::close(stdin_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    std::fclose(out_);
+    pid_ = -1;
+  }
+  void kill_hard() {
+    ::kill(pid_, SIGKILL);
+    release();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  FILE* out_ = nullptr;
+  std::string reply_;
+};
+
+class Locks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_ / "shared.dbf";
+    ASSERT_OK(Table::create(path_, {{"NAME", FieldType::Character, 20}, {"TXT", FieldType::Memo}}));
+    auto t = open_or_die(path_, {.mode = OpenMode::Exclusive});
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_OK(t->append_blank());
+      ASSERT_OK(t->replace(0, std::string("rec ") + std::to_string(i + 1)));
+    }
+  }
+  TempDir dir_;
+  std::filesystem::path path_;
+};
+
+TEST_F(Locks, SharedAndExclusiveOpensExcludeEachOther) {
+  {
+    Workstation other({path_.string(), "exclusive"});
+    ASSERT_EQ(other.reply(), "OK");
+    auto mine = Table::open(path_);
+    ASSERT_FALSE(mine.ok());
+    EXPECT_EQ(mine.error().kind, ErrorKind::InUse);
+    const auto start = std::chrono::steady_clock::now();
+    mine = Table::open(path_, {.wait_seconds = 0.3});
+    EXPECT_EQ(mine.error().kind, ErrorKind::InUse);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+  }
+  auto mine = open_or_die(path_);  // shared
+  Workstation shared_too({path_.string(), "shared"});
+  EXPECT_EQ(shared_too.reply(), "OK");
+  Workstation exclusive({path_.string(), "exclusive"});
+  EXPECT_EQ(exclusive.reply().rfind("INUSE", 0), 0u) << exclusive.reply();
+}
+
+TEST_F(Locks, ExclusiveOpenSucceedsOnceTheOtherCloses) {
+  Workstation other({path_.string(), "shared"});
+  ASSERT_EQ(other.reply(), "OK");
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.release();
+  });
+  auto mine = Table::open(path_, {.mode = OpenMode::Exclusive, .wait_seconds = 5});
+  closer.join();
+  EXPECT_TRUE(mine.ok()) << mine.error().message;
+}
+
+TEST_F(Locks, RecordLocksAndTheTableLock) {
+  auto mine = open_or_die(path_);
+  Workstation other({path_.string(), "shared", "record", "2"});
+  ASSERT_EQ(other.reply(), "OK");
+  ASSERT_OK(mine->go(2));
+  auto st = mine->lock_record();
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().kind, ErrorKind::InUse);
+  EXPECT_EQ(mine->replace(0, std::string("x")).error().kind, ErrorKind::InUse);
+  EXPECT_EQ(mine->lock_table().error().kind, ErrorKind::InUse);
+  ASSERT_OK(mine->lock_record(3));
+  {
+    Workstation table_lock({path_.string(), "shared", "table"});
+    EXPECT_EQ(table_lock.reply().rfind("INUSE", 0), 0u) << table_lock.reply();
+  }
+  other.release();
+  ASSERT_OK(mine->lock_record(2, 2));
+  ASSERT_OK(mine->replace(0, std::string("mine")));
+  ASSERT_OK(mine->unlock_record());
+  Workstation reader({path_.string(), "shared", "record", "2"});
+  EXPECT_EQ(reader.reply(), "OK");
+}
+
+TEST_F(Locks, TwoOpensInOneProcessExcludeEachOther) {
+  auto a = open_or_die(path_);
+  auto b = open_or_die(path_);
+  ASSERT_OK(a->lock_record(1));
+  EXPECT_EQ(b->lock_record(1).error().kind, ErrorKind::InUse);
+  ASSERT_OK(a->unlock_record(1));
+  ASSERT_OK(b->lock_record(1));
+}
+
+TEST_F(Locks, ConcurrentAppendsLoseNothing) {
+  auto mine = open_or_die(path_);
+  {
+    Workstation a({path_.string(), "shared", "append", "200"});
+    Workstation b({path_.string(), "shared", "append", "200"});
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_OK(mine->append_blank(30));
+      ASSERT_OK(mine->replace(0, std::string("parent")));
+      ASSERT_OK(mine->unlock_record());
+    }
+    EXPECT_EQ(a.reply(), "OK");
+    EXPECT_EQ(b.reply(), "OK");
+  }
+  EXPECT_EQ(*mine->record_count(), 503u);
+  int parents = 0, blank = 0;
+  for (must(mine->top()); !mine->eof(); must(mine->skip())) {
+    const auto name = *mine->get_string(0);
+    parents += name.rfind("parent", 0) == 0;
+    blank += name == std::string(20, ' ');
+  }
+  EXPECT_EQ(parents, 100);
+  EXPECT_EQ(blank, 0);
+}
+
+TEST_F(Locks, AChangeByAnotherIsSeenAfterLocking) {
+  auto mine = open_or_die(path_);
+  ASSERT_OK(mine->go(1));
+  EXPECT_EQ(*mine->get_string(0), "rec 1" + std::string(15, ' '));
+  Workstation other({path_.string(), "shared", "replace", "1", "changed"});
+  ASSERT_EQ(other.reply(), "OK");
+  ASSERT_OK(mine->lock_record());
+  EXPECT_EQ(*mine->get_string(0), "changed" + std::string(13, ' '));
+}
+
+TEST_F(Locks, AKilledWriterLeavesAReadableTable) {
+  {
+    Workstation writer({path_.string(), "exclusive", "append", "3000"});
+    ASSERT_EQ(writer.reply(), "OK");
+    writer.kill_hard();  // the appends are done, but the table was never closed
+  }
+  auto t = open_or_die(path_);
+  ASSERT_TRUE(t);
+  EXPECT_GE(*t->record_count(), 3u);
+  for (must(t->top()); !t->eof(); must(t->skip())) ASSERT_OK(t->get_string(0));
+}
+
+}  // namespace
+}  // namespace xbase

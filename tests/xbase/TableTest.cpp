@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TableTestUtil.h"
+#include "xbase/CodePage.h"
+#include "xbase/DbfHeader.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+using testing::open_or_die;
+using testing::must;
+
+std::vector<FieldSpec> all_kinds() {
+  return {
+      {"NAME", FieldType::Character, 20},  {"AMOUNT", FieldType::Numeric, 10, 2},
+      {"RATIO", FieldType::Float, 12, 4},  {"BORN", FieldType::Date},
+      {"SEEN", FieldType::DateTime},       {"OK", FieldType::Logical},
+      {"NOTE", FieldType::Memo},           {"DOC", FieldType::General},
+      {"CNT", FieldType::Integer},         {"DBL", FieldType::Double, 0, 3},
+      {"PRICE", FieldType::Currency},      {"OPT", FieldType::Numeric, 5, 0, true},
+      {"VTXT", FieldType::Varchar, 10, 0, true},
+  };
+}
+
+TEST(Table, RoundTripsEveryKindThroughTheFiles) {
+  TempDir dir;
+  const auto path = dir / "kinds.dbf";
+  ASSERT_OK(Table::create(path, all_kinds()));
+  const std::string binary("\x00\x01\xFF\x1A\r\n", 6);
+  {
+    auto t = open_or_die(path, {.mode = OpenMode::Exclusive});
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->eof());
+    ASSERT_OK(t->append_blank());
+    ASSERT_OK(t->replace(0, std::string("Пётр Иванов")));
+    ASSERT_OK(t->replace(1, -1234.5));
+    ASSERT_OK(t->replace(2, 3.25));
+    ASSERT_OK(t->replace(3, Date::from_ymd(2005, 2, 28)));
+    ASSERT_OK(t->replace(4, DateTime{Date::from_ymd(2003, 4, 4).jdn, 58391000}));
+    ASSERT_OK(t->replace(5, true));
+    ASSERT_OK(t->replace(6, std::string("длинный текст\r\nвторая строка")));
+    ASSERT_OK(t->replace(7, Bytes{binary}));
+    ASSERT_OK(t->replace(8, int64_t{-2147483647}));
+    ASSERT_OK(t->replace(9, 1e-3));
+    ASSERT_OK(t->replace(10, 12.3456));
+    ASSERT_OK(t->replace(11, Null{}));
+    ASSERT_OK(t->replace(12, std::string("abc")));
+    ASSERT_OK(t->append_blank());  // a second, blank record
+    ASSERT_OK(t->close());
+  }
+  auto t = open_or_die(path);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(*t->record_count(), 2u);
+  EXPECT_EQ(t->info().version, 0x30);
+  EXPECT_EQ(t->info().codepage, 1251);
+  EXPECT_EQ(t->info().header_length, 296 + 32 * 14);  // 13 fields + _NullFlags
+  EXPECT_EQ(*t->get_string(0), "Пётр Иванов         ");
+  EXPECT_EQ(t->field_bytes(1), "  -1234.50");
+  EXPECT_DOUBLE_EQ(*t->get_number(2), 3.25);
+  EXPECT_EQ(t->get_date(3)->iso(), "2005-02-28");
+  EXPECT_EQ(t->get_datetime(4)->iso(), "2003-04-04T16:13:11");
+  EXPECT_TRUE(*t->get_logical(5));
+  EXPECT_EQ(*t->get_string(6), "длинный текст\r\nвторая строка");
+  EXPECT_EQ(std::get<Bytes>(*t->get(7)).data, binary);
+  EXPECT_EQ(std::get<int64_t>(*t->get(8)), -2147483647);
+  EXPECT_DOUBLE_EQ(*t->get_number(9), 1e-3);
+  EXPECT_DOUBLE_EQ(*t->get_number(10), 12.3456);
+  EXPECT_TRUE(t->is_null(11));
+  EXPECT_TRUE(std::holds_alternative<Null>(*t->get(11)));
+  EXPECT_EQ(*t->get_string(12), "abc");
+  EXPECT_FALSE(t->is_null(12));
+  ASSERT_OK(t->skip());
+  EXPECT_EQ(t->recno(), 2u);
+  EXPECT_TRUE(t->get_date(3)->empty());
+  EXPECT_FALSE(*t->get_logical(5));
+  EXPECT_EQ(*t->get_string(6), "");
+  EXPECT_DOUBLE_EQ(*t->get_number(1), 0);
+  ASSERT_OK(t->skip());
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(t->recno(), 3u);
+}
+
+TEST(Table, DbaseThreeLayoutWritesDbtMemos) {
+  TempDir dir;
+  const auto path = dir / "old.dbf";
+  ASSERT_OK(Table::create(path, {{"NAME", FieldType::Character, 10}, {"TXT", FieldType::Memo}},
+                          {.codepage_mark = 0x65, .dbase3 = true}));
+  EXPECT_TRUE(std::filesystem::exists(dir / "old.dbt"));
+  {
+    auto t = open_or_die(path, {.mode = OpenMode::Exclusive});
+    ASSERT_OK(t->append_blank());
+    ASSERT_OK(t->replace(0, std::string("Ёж")));
+    ASSERT_OK(t->replace(1, std::string(1500, 'x')));
+  }
+  auto t = open_or_die(path);
+  EXPECT_EQ(t->info().version, 0x83);
+  EXPECT_EQ(t->info().header_length, 32 + 2 * 32 + 1);
+  EXPECT_EQ(t->info().codepage, 866);
+  EXPECT_EQ(t->fields()[1].width, 10);
+  EXPECT_EQ(*t->get_string(0), "Ёж        ");
+  EXPECT_EQ(static_cast<uint8_t>(t->field_bytes(0)[0]), 0xF0);  // Ё in cp866
+  EXPECT_EQ(*t->get_string(1), std::string(1500, 'x'));
+}
+
+TEST(Table, RejectsBadStructures) {
+  TempDir dir;
+  struct Case {
+    std::vector<FieldSpec> fields;
+    CreateOptions options;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{"A", FieldType::Character, 0}}, {}},
+      {{{"A", FieldType::Character, 255}}, {}},
+      {{{"A", FieldType::Numeric, 21}}, {}},
+      {{{"TOOLONGNAME1", FieldType::Logical}}, {}},
+      {{{"A", FieldType::Logical}, {"a", FieldType::Date}}, {}},
+      {{{"A B", FieldType::Logical}}, {}},
+      {{{"A", FieldType::Integer}}, {.dbase3 = true}},
+      {{{"A", FieldType::Logical, 0, 0, true}}, {.dbase3 = true}},
+  };
+  for (const auto& c : cases) {
+    auto st = Table::create(dir / "bad.dbf", c.fields, c.options);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().kind, ErrorKind::Invalid) << st.error().message;
+  }
+  ASSERT_OK(Table::create(dir / "x.dbf", {{"A", FieldType::Logical}}));
+  auto again = Table::create(dir / "x.dbf", {{"A", FieldType::Logical}});
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().kind, ErrorKind::Exists);
+}
+
+TEST(Table, ValueErrorsLeaveTheRecordUnchanged) {
+  TempDir dir;
+  ASSERT_OK(Table::create(dir / "t.dbf", {{"N", FieldType::Numeric, 4, 1}, {"C", FieldType::Character, 3},
+                                          {"I", FieldType::Integer}}));
+  auto t = open_or_die(dir / "t.dbf", {.mode = OpenMode::Exclusive});
+  ASSERT_OK(t->append_blank());
+  ASSERT_OK(t->replace(0, 12.5));
+  EXPECT_FALSE(t->replace(0, 123.5).ok());      // needs 5 characters
+  EXPECT_FALSE(t->replace(0, std::string("x")).ok());
+  EXPECT_FALSE(t->replace(1, std::string("漢")).ok());  // not in code page 1251
+  EXPECT_FALSE(t->replace(2, 4294967296.0).ok());
+  EXPECT_EQ(t->field_bytes(0), "12.5");
+  ASSERT_OK(t->replace(1, std::string("abcdef")));  // cut to the width, like the xBase languages
+  EXPECT_EQ(t->field_bytes(1), "abc");
+}
+
+class Navigation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_OK(Table::create(dir_ / "nav.dbf", {{"N", FieldType::Numeric, 3}}));
+    table_ = open_or_die(dir_ / "nav.dbf", {.mode = OpenMode::Exclusive});
+    for (int i = 1; i <= 6; ++i) {
+      ASSERT_OK(table_->append_blank());
+      ASSERT_OK(table_->replace(0, static_cast<double>(i)));
+      if (i == 1 || i == 4 || i == 6) ASSERT_OK(table_->set_deleted(true));
+    }
+  }
+  std::vector<int> scan() {
+    std::vector<int> seen;
+    EXPECT_OK(table_->top());
+    while (!table_->eof()) {
+      seen.push_back(static_cast<int>(*table_->get_number(0)));
+      EXPECT_OK(table_->skip());
+    }
+    return seen;
+  }
+  TempDir dir_;
+  std::unique_ptr<Table> table_;
+};
+
+TEST_F(Navigation, HidesDeletedRecordsUnlessShown) {
+  EXPECT_EQ(scan(), (std::vector<int>{2, 3, 5}));
+  table_->show_deleted(true);
+  EXPECT_EQ(scan(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Navigation, FilterAndBoundaries) {
+  table_->set_filter([](Table& t) { return *t.get_number(0) != 3; });
+  EXPECT_EQ(scan(), (std::vector<int>{2, 5}));
+  ASSERT_OK(table_->bottom());
+  EXPECT_EQ(table_->recno(), 5u);
+  ASSERT_OK(table_->skip(-1));
+  EXPECT_EQ(table_->recno(), 2u);
+  ASSERT_OK(table_->skip(-1));  // before the first: bof, still on the first visible record
+  EXPECT_TRUE(table_->bof());
+  EXPECT_EQ(table_->recno(), 2u);
+  ASSERT_OK(table_->skip(5));
+  EXPECT_TRUE(table_->eof());
+  EXPECT_EQ(table_->recno(), 7u);
+  ASSERT_OK(table_->skip(-1));
+  EXPECT_EQ(table_->recno(), 5u);
+  ASSERT_OK(table_->go(4));  // go reaches deleted records
+  EXPECT_TRUE(table_->deleted());
+  EXPECT_EQ(table_->go(8).error().kind, ErrorKind::NotFound);
+  table_->set_filter([](Table&) { return false; });
+  ASSERT_OK(table_->top());
+  EXPECT_TRUE(table_->eof());
+  EXPECT_TRUE(table_->bof());
+}
+
+TEST_F(Navigation, PackRemovesDeletedAndRecallKeeps) {
+  ASSERT_OK(table_->go(4));
+  ASSERT_OK(table_->set_deleted(false));
+  ASSERT_OK(table_->pack());
+  EXPECT_EQ(*table_->record_count(), 4u);
+  table_->show_deleted(true);
+  EXPECT_EQ(scan(), (std::vector<int>{2, 3, 4, 5}));
+  ASSERT_OK(table_->zap());
+  EXPECT_EQ(*table_->record_count(), 0u);
+  EXPECT_TRUE(table_->eof());
+  table_.reset();
+  auto t = open_or_die(dir_ / "nav.dbf");
+  EXPECT_EQ(*t->record_count(), 0u);
+}
+
+TEST(Table, PackAndZapNeedAnExclusiveOpen) {
+  TempDir dir;
+  ASSERT_OK(Table::create(dir / "t.dbf", {{"A", FieldType::Logical}}));
+  auto t = open_or_die(dir / "t.dbf");
+  EXPECT_EQ(t->pack().error().kind, ErrorKind::Invalid);
+  EXPECT_EQ(t->zap().error().kind, ErrorKind::Invalid);
+}
+
+TEST(Memo, ReplacedMemoReusesOrMovesBlocksAndPackCompacts) {
+  TempDir dir;
+  const auto path = dir / "m.dbf";
+  ASSERT_OK(Table::create(path, {{"ID", FieldType::Numeric, 3}, {"TXT", FieldType::Memo}}));
+  auto t = open_or_die(path, {.mode = OpenMode::Exclusive});
+  auto block = [&] { return xbase::get_le32(t->field_bytes(1).data()); };
+  ASSERT_OK(t->append_blank());
+  ASSERT_OK(t->replace(1, std::string(100, 'a')));  // 2 blocks of 64
+  const uint32_t first = block();
+  EXPECT_EQ(first, 8u);  // the first block after the 512-byte header
+  ASSERT_OK(t->replace(1, std::string(110, 'b')));  // still fits its 2 blocks
+  EXPECT_EQ(block(), first);
+  ASSERT_OK(t->replace(1, std::string(300, 'c')));  // does not fit: new blocks
+  EXPECT_GT(block(), first);
+  EXPECT_EQ(*t->get_string(1), std::string(300, 'c'));
+  ASSERT_OK(t->append_blank());
+  ASSERT_OK(t->replace(1, std::string("second")));
+  ASSERT_OK(t->flush());
+  const auto before = std::filesystem::file_size(dir / "m.fpt");
+  ASSERT_OK(t->pack());
+  EXPECT_LT(std::filesystem::file_size(dir / "m.fpt"), before);
+  ASSERT_OK(t->top());
+  EXPECT_EQ(*t->get_string(1), std::string(300, 'c'));
+  ASSERT_OK(t->skip());
+  EXPECT_EQ(*t->get_string(1), "second");
+  ASSERT_OK(t->replace(1, std::string()));
+  EXPECT_EQ(block(), 0u);
+}
+
+TEST(Table, AppendBufferKeepsOrderAcrossManyRecords) {
+  TempDir dir;
+  ASSERT_OK(Table::create(dir / "big.dbf", {{"N", FieldType::Integer}, {"C", FieldType::Character, 200}}));
+  constexpr int kCount = 5000;  // several append buffers
+  {
+    auto t = open_or_die(dir / "big.dbf", {.mode = OpenMode::Exclusive});
+    for (int i = 1; i <= kCount; ++i) {
+      ASSERT_OK(t->append_blank());
+      ASSERT_OK(t->replace(0, int64_t{i}));
+      if (i == 10) {  // move back into written records in the middle of the appends
+        ASSERT_OK(t->go(3));
+        EXPECT_EQ(std::get<int64_t>(*t->get(0)), 3);
+      }
+    }
+  }
+  auto t = open_or_die(dir / "big.dbf");
+  ASSERT_EQ(*t->record_count(), static_cast<uint32_t>(kCount));
+  int expected = 1;
+  for (must(t->top()); !t->eof(); must(t->skip()))
+    ASSERT_EQ(std::get<int64_t>(*t->get(0)), expected++);
+  EXPECT_EQ(expected, kCount + 1);
+  EXPECT_EQ(std::filesystem::file_size(dir / "big.dbf"), t->info().header_length + 205ull * kCount + 1);
+}
+
+}  // namespace
+}  // namespace xbase

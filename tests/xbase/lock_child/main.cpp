@@ -1,0 +1,52 @@
+// Child process of the lock tests. Usage:
+//   xbase_lock_child PATH shared|exclusive [record N | table | append K | replace N TEXT]
+// Opens the table, does the action, prints "OK" or "INUSE <message>" / "ERROR <message>",
+// then holds everything until standard input reaches end of file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "xbase/Table.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  xbase::OpenOptions options;
+  options.mode = std::string(argv[2]) == "exclusive" ? xbase::OpenMode::Exclusive
+                                                     : xbase::OpenMode::Shared;
+  auto report = [](const xbase::Status& st) {
+    if (st.ok())
+      std::printf("OK\n");
+    else
+      std::printf("%s %s\n", st.error().kind == xbase::ErrorKind::InUse ? "INUSE" : "ERROR",
+                  st.error().message.c_str());
+    std::fflush(stdout);
+  };
+  auto table = xbase::Table::open(argv[1], options);
+  if (!table) {
+    report(table.error());
+    return 0;
+  }
+  xbase::Status st;
+  const std::string action = argc > 3 ? argv[3] : "";
+  if (action == "record") {
+    st = (*table)->lock_record(static_cast<uint32_t>(std::atoi(argv[4])));
+  } else if (action == "table") {
+    st = (*table)->lock_table();
+  } else if (action == "append") {
+    for (int i = 0, n = std::atoi(argv[4]); i < n && st.ok(); ++i) {
+      st = (*table)->append_blank(30);
+      if (st.ok()) st = (*table)->replace(0, std::string("child ") + std::to_string(i));
+      if (st.ok()) st = (*table)->unlock_record();
+    }
+  } else if (action == "replace") {
+    st = (*table)->go(static_cast<uint32_t>(std::atoi(argv[4])));
+    if (st.ok()) st = (*table)->lock_record(0, 10);
+    if (st.ok()) st = (*table)->replace(0, std::string(argv[5]));
+    if (st.ok()) st = (*table)->unlock_record();
+  }
+  report(st);
+  int c;
+  while ((c = std::getchar()) != EOF) {
+  }
+  return 0;
+}
