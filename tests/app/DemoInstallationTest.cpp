@@ -125,8 +125,9 @@ TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
       const QString key = qtext(head, "prj_key");
       sections << kod;
       keys << kod + key;
-      if (qtext(head, "prj_parent") != QLatin1String("0_"))
-        EXPECT_TRUE(key != QLatin1String("1_"));
+      if (qtext(head, "prj_parent") != QLatin1String("0_")) {
+        EXPECT_NE(key, QStringLiteral("1_")) << "the root of a section sits at the top level";
+      }
       auto isred = head.get_logical(head.field_index("isred"));
       if (isred.ok() && *isred) images << kod + key;
       const QString list = QString::fromStdString(text(head, "ListIsmRem")).trimmed();
