@@ -2,16 +2,10 @@
 
 #include "app/InitPublic.h"
 #include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "app/SettingsRestore.h"
 #include "platform/Paths.h"
 
 namespace ism {
-
-QString trim_setting_path(const QString& path) {
-  QString p = path.trimmed();
-  if (p.size() > 1 && (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/')))) p.chop(1);
-  return p;
-}
 
 QChar guard_letter(int value) {
   static const QString kLetters = QStringLiteral("FA E");
@@ -36,50 +30,16 @@ AdminForm::AdminForm(Globals& g, Prompter& prompter, const Clock& clock, QString
 }
 
 bool AdminForm::stor() {
-  if (file_exists(fil_mem_)) {
-    read_settings_file(fil_mem_, g_);
-    for (const ModuleGuard& m : module_guards())
-      if (g_.*m.member < 1 || g_.*m.member > 4) g_.*m.member = 3;
-    if (ok_path(g_, prompter_)) {
-      init_public(g_, prompter_, clock_);
-      return false;
-    }
-    return true;
-  }
-  settings_new_installation(g_, root_);
-  return true;
+  const bool show = settings_restore_stor(g_, prompter_, clock_, root_) == StorOutcome::ShowForm;
+  for (const ModuleGuard& m : module_guards())
+    if (g_.*m.member < 1 || g_.*m.member > 4) g_.*m.member = 3;
+  return show;
 }
 
-void AdminForm::prepare_show() {
-  g_.SPR_soft = pad_right(g_.SPR_soft, 40);
-  g_.SPR_klas = pad_right(g_.SPR_klas, 40);
-  g_.SPR_pict = pad_right(g_.SPR_pict, 40);
-  g_.SPR_user = pad_right(g_.SPR_user, 40);
-}
-
-void AdminForm::trim_paths() {
-  g_.SPR_soft = trim_setting_path(g_.SPR_soft);
-  g_.SPR_klas = trim_setting_path(g_.SPR_klas);
-  g_.SPR_pict = trim_setting_path(g_.SPR_pict);
-  g_.SPR_user = trim_setting_path(g_.SPR_user);
-  g_.SPR_cur = g_.SPR_cur.trimmed();
-}
+void AdminForm::prepare_show() { settings_pad_for_form(g_); }
 
 bool AdminForm::ex_admin(bool save) {
-  trim_paths();
-  if (save) {
-    const xbase::Status written = write_settings_file(fil_mem_, g_);
-    if (!written.ok()) {
-      prompter_.message(QStringLiteral("ERROR! Settings File ") + fil_mem_ +
-                            QStringLiteral(" Can't Be Written ..."),
-                        Icon::Stop);
-      return false;
-    }
-  } else if (file_exists(fil_mem_)) {
-    read_settings_file(fil_mem_, g_);
-  }
-  init_public(g_, prompter_, clock_);
-  return ok_path(g_, prompter_);
+  return settings_leave_form(g_, save, prompter_, clock_, fil_mem_);
 }
 
 int AdminForm::guard_value(int row) const {

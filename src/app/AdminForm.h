@@ -1,6 +1,6 @@
 // The logic of the settings form `admin`: restoring the settings at start ("STOR"), the module
 // guards of the page "ACCESS", leaving the form with "SAVE" or "CANCEL" (`ex_admin`) and the
-// vessel's "Init Ship". The window (ui/AdminDialog) shows the fields and calls these; it asks
+// vessel's "Init Ship". The settings' own part of the first three is SettingsRestore. The window (ui/AdminDialog) shows the fields and calls these; it asks
 // the "ADMIN" password itself before a "GET" opening.
 #pragma once
 
@@ -14,9 +14,6 @@
 #include <optional>
 
 namespace ism {
-
-// Blanks trimmed and one trailing separator ("\" or "/") removed; a bare "/" stays.
-QString trim_setting_path(const QString& path);
 
 // The letter of a module guard: the character at the setting's position in "FA E"
 // (1 F, 2 A, 3 blank, 4 E); blank for any other value.
@@ -48,8 +45,9 @@ class AdminForm {
   void prepare_show();
 
   // `ex_admin`: "SAVE" (save = true) writes the settings file, "CANCEL" reads it back. Then
-  // the globals are derived again and the directories checked. Returns true when the form may
-  // close. A file that cannot be written is reported and keeps the form open.
+  // the globals are derived again and the directories checked (paths trimmed first). Returns
+  // true when the form may close. A file that cannot be written is reported and keeps the form
+  // open.
   // May throw ProgramExit when the user chooses to quit.
   bool ex_admin(bool save);
 
@@ -67,8 +65,6 @@ class AdminForm {
                  const std::function<std::optional<QString>()>& ship_name);
 
  private:
-  void trim_paths();
-
   Globals& g_;
   Prompter& prompter_;
   const Clock& clock_;

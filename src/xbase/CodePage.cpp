@@ -65,6 +65,15 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& to_unicode)
     : number_(number), to_unicode_(to_unicode) {
   for (int b = 0; b < 256; ++b) from_unicode_[b] = {to_unicode_[b], static_cast<uint8_t>(b)};
   std::sort(from_unicode_.begin(), from_unicode_.end());
+  for (int b = 0; b < 256; ++b) {
+    std::string enc;
+    append_utf8(enc, to_unicode_[b]);
+    utf8_[b] = {enc[0], enc.size() > 1 ? enc[1] : '\0', enc.size() > 2 ? enc[2] : '\0',
+                static_cast<char>(enc.size())};
+  }
+  two_byte_.fill(-1);
+  for (int b = 0; b < 256; ++b)
+    if (to_unicode_[b] < 0x800) two_byte_[to_unicode_[b]] = static_cast<int16_t>(b);
   for (int b = 0; b < 256; ++b) upper_[b] = lower_[b] = static_cast<uint8_t>(b);
   for (int b = 0; b < 256; ++b) {
     const char32_t up = simple_upper(to_unicode_[b]);
@@ -106,15 +115,16 @@ uint8_t CodePage::mark_for(int number) {
 }
 
 std::string CodePage::to_utf8(std::string_view bytes) const {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
+  std::string out(bytes.size() * 3, '\0');
+  char* p = out.data();
   for (char ch : bytes) {
-    const char32_t c = to_unicode_[static_cast<uint8_t>(ch)];
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else
-      append_utf8(out, c);
+    const auto& e = utf8_[static_cast<uint8_t>(ch)];
+    p[0] = e[0];
+    p[1] = e[1];
+    p[2] = e[2];
+    p += static_cast<uint8_t>(e[3]);
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
@@ -124,6 +134,11 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
   size_t i = 0;
   while (i < utf8.size()) {
     const auto b0 = static_cast<uint8_t>(utf8[i]);
+    if (b0 < 0x80 && two_byte_[b0] >= 0) {
+      out.push_back(static_cast<char>(two_byte_[b0]));
+      ++i;
+      continue;
+    }
     char32_t c;
     size_t len;
     if (b0 < 0x80) {
@@ -148,8 +163,8 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
       c = (c << 6) | (b & 0x3F);
     }
     i += len;
-    if (c < 0x80 && to_unicode_[c] == c) {
-      out.push_back(static_cast<char>(c));
+    if (c < 0x800 && two_byte_[c] >= 0) {
+      out.push_back(static_cast<char>(two_byte_[c]));
       continue;
     }
     auto it = std::lower_bound(from_unicode_.begin(), from_unicode_.end(),

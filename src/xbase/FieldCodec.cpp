@@ -116,11 +116,16 @@ Result<Value> decode_field(const FieldDescriptor& f, std::string_view s, const C
       if (t.empty()) return Value{0.0};
       if (t.front() == '+') t.remove_prefix(1);
       double v = 0;
-      std::string text(t);
-      for (char& c : text)
-        if (c == ',') c = '.';
-      auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-      if (ec != std::errc() || ptr != text.data() + text.size()) {
+      std::string comma;
+      if (t.find(',') != std::string_view::npos) {
+        comma = std::string(t);
+        for (char& c : comma)
+          if (c == ',') c = '.';
+        t = comma;
+      }
+      auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ec != std::errc() || ptr != t.data() + t.size()) {
+        const std::string_view text = t;
         // A lone "." or "-" is how some writers leave a number empty.
         if (text == "." || text == "-") return Value{0.0};
         return bad_data(f, s);

@@ -173,7 +173,6 @@ struct Table::Impl {
     }
     XBASE_TRY(read_from_disk(n, sequential));
     recno = n;
-    old_rec = rec;
     eof = false;
     bof = false;
     return {};
@@ -217,15 +216,15 @@ struct Table::Impl {
   Status ensure_writable() {
     if (options.read_only) return make_error(ErrorKind::Invalid, path.string() + " is open read-only");
     if (eof) return make_error(ErrorKind::Invalid, "there is no current record (end of file)");
-    if (exclusive || table_locked || locked.count(recno)) return {};
-    XBASE_TRY(dbf->lock(kRecordLockBase + recno, 1, LockKind::Write, 0));
-    locked.insert(recno);
-    auto_lock = recno;
-    if (!dirty) {
+    if (!exclusive && !table_locked && !locked.count(recno)) {
+      XBASE_TRY(dbf->lock(kRecordLockBase + recno, 1, LockKind::Write, 0));
+      locked.insert(recno);
+      auto_lock = recno;
       // Another workstation may have changed the record since we read it.
-      XBASE_TRY(read_from_disk(recno, false));
-      old_rec = rec;
+      if (!dirty) XBASE_TRY(read_from_disk(recno, false));
     }
+    // The record as it was before this change, for the index hooks.
+    if (!dirty) old_rec = rec;
     return {};
   }
 
@@ -589,6 +588,11 @@ Result<Value> Table::get(int index) {
 }
 
 Result<std::string> Table::get_string(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
+    const auto& f = d_->visible[index];
+    if (f.type == FieldType::Character && !f.binary() && !is_null(index))
+      return d_->cp->to_utf8(field_bytes(index));
+  }
   auto v = get(index);
   if (!v) return v.error();
   if (auto* s = std::get_if<std::string>(&*v)) return std::move(*s);

@@ -9,15 +9,6 @@
 namespace ism {
 namespace {
 
-TEST(AdminFormPathTest, TrimsBlanksAndOneTrailingSeparator) {
-  EXPECT_EQ(trim_setting_path("C:\\ISM\\"), "C:\\ISM");
-  EXPECT_EQ(trim_setting_path("  /data/ism/   "), "/data/ism");
-  EXPECT_EQ(trim_setting_path("/data/ism//"), "/data/ism/");
-  EXPECT_EQ(trim_setting_path("/data/ism"), "/data/ism");
-  EXPECT_EQ(trim_setting_path("/"), "/");
-  EXPECT_EQ(trim_setting_path("   "), "");
-}
-
 TEST(AdminFormPathTest, GuardLetters) {
   EXPECT_EQ(guard_letter(1), 'F');
   EXPECT_EQ(guard_letter(2), 'A');
@@ -104,7 +95,7 @@ TEST_F(AdminFormTest, SaveThatCannotWriteIsReportedAndKeepsTheForm) {
   AdminForm f = form();
   EXPECT_FALSE(f.ex_admin(true));
   ASSERT_EQ(prompter_.dialogs().size(), 1);
-  EXPECT_TRUE(prompter_.dialogs()[0].startsWith("ERROR! Settings File "));
+  EXPECT_TRUE(prompter_.dialogs()[0].startsWith("ERROR! File "));
 }
 
 TEST_F(AdminFormTest, ModuleGuardsShowNoOnANewShipInstallation) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -197,6 +198,54 @@ TEST_F(MainWindowTest, ScreenshotShowsDialogsAboveTheWindow) {
   ASSERT_TRUE(app_->save_screenshot(file));
   const QImage img(file);
   EXPECT_EQ(img.size(), app_->main_window()->size());
+}
+
+TEST_F(MainWindowTest, SettingsFormFromTheMenuAsksTheAdminPassword) {
+  start(7);
+  g_.SPR_p_adm = 2;
+  // No admin password set: the guard lets everybody through.
+  ASSERT_NE(app_->DoSinglForm("admin"), nullptr);
+  EXPECT_FALSE(app_->can_close());  // a modal form holds the main window
+  app_->DoSinglForm("admin", true);
+  EXPECT_TRUE(app_->can_close());
+
+  g_.SPR_passw = HashedPassword::from_plain("ADM");
+  answer_password("wrong");
+  EXPECT_EQ(app_->DoSinglForm("admin"), nullptr);
+  answer_password("adm");
+  EXPECT_NE(app_->DoSinglForm("admin"), nullptr);
+}
+
+// Pictures of the frame's windows: into ISM_SCREENSHOT_DIR when set (to look at them),
+// otherwise into the test's installation.
+TEST_F(MainWindowTest, PicturesOfTheFrameWindows) {
+  g_.SPR_passw = HashedPassword::from_plain("ADM");
+  start(7);
+  const QString dir = qEnvironmentVariableIsSet("ISM_SCREENSHOT_DIR")
+                          ? qEnvironmentVariable("ISM_SCREENSHOT_DIR")
+                          : inst_.root();
+  const auto shoot = [&](const char* name, const QString& open, const QString& mode) {
+    QWidget* w = open.isEmpty() ? nullptr : app_->DoSinglForm(open, false, mode);
+    if (!open.isEmpty()) {
+      ASSERT_NE(w, nullptr) << name;
+    }
+    const QString file = dir + "/" + name + ".png";
+    ASSERT_TRUE(app_->save_screenshot(file));
+    EXPECT_FALSE(QImage(file).isNull());
+    if (w) app_->DoSinglForm(open, true);
+  };
+  shoot("main_window", {}, {});
+  shoot("settings_form", "admin", {});
+  shoot("passw", "passw", "2");
+  shoot("passwu", "passwu", {});
+  shoot("about", "About", {});
+  for (const char* popup : {"bar_ism", "options"}) {
+    QMenu* menu = app_->main_window()->popup(popup);
+    menu->popup(QPoint(0, 0));
+    const QString file = dir + "/menu_" + popup + ".png";
+    EXPECT_TRUE(menu->grab().save(file));
+    menu->hide();
+  }
 }
 
 }  // namespace

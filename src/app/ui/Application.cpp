@@ -2,6 +2,7 @@
 
 #include "app/AdminForm.h"
 #include "app/LoginPassword.h"
+#include "app/LoginUserList.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
@@ -100,11 +101,7 @@ void Application::build_main_window() {
 }
 
 bool Application::identify_user() {
-  if (!users_) {
-    prompter_.message(QStringLiteral("The User List Can't Be Read ..."), Icon::Stop);
-    exit_status_ = 1;
-    return false;
-  }
+  if (!users_) users_ = std::make_unique<TableUserList>(g_.SPR_klas);
   const LoginOutcome out = login_user(
       *users_, g_.user_name, blank_user_password(),
       [this](const QString& stored, const QString& name) { return passwu(stored, name); });

@@ -103,7 +103,7 @@ class Application final : public QObject {
   Toolbar* otoolbar() const;
   QWidget* dialog_parent() const;
 
-  // The user list of the login; by default the references' USERLIST.
+  // The user list of the login; by default USERLIST of the references directory (SPR_klas).
   void set_user_list(std::unique_ptr<UserList> users) { users_ = std::move(users); }
   // The word-processor tool object (oToolVarn), released by KORV_EXIT.
   void set_tool_varn(QObject* tool) { oToolVarn_ = tool; }

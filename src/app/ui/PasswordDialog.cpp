@@ -39,7 +39,7 @@ PasswordDialog::PasswordDialog(const QString& caption, const QString& wrong_capt
     field_->setText(upper);
     field_->setCursorPosition(pos);
   });
-  connect(field_, &QLineEdit::returnPressed, this, &PasswordDialog::check);
+  connect(field_, &QLineEdit::returnPressed, this, &PasswordDialog::check);  // input methods
 
   wrong_timer_ = new QTimer(this);
   wrong_timer_->setSingleShot(true);
@@ -54,7 +54,10 @@ bool PasswordDialog::eventFilter(QObject* watched, QEvent* event) {
       done(QDialog::Rejected);
       return true;
     }
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+    // Enter and Tab leave the field; the dialog must not see the key as well (Enter would
+    // end the refusal caption at once).
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       check();
       return true;
     }

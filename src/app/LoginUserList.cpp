@@ -1,0 +1,50 @@
+#include "app/LoginUserList.h"
+
+#include "platform/Paths.h"
+#include "xbase/Table.h"
+
+namespace ism {
+
+std::optional<UserEntry> TableUserList::find(const QString& name, bool& ok) {
+  ok = false;
+  const std::optional<QString> path = find_path(join_path(dir_, QStringLiteral("userlist.dbf")));
+  if (!path) return std::nullopt;
+  xbase::OpenOptions options;
+  options.read_only = true;
+  options.wait_seconds = 5;
+  auto opened = xbase::Table::open(path->toStdString(), options);
+  if (!opened.ok()) return std::nullopt;
+  xbase::Table& t = *opened.value();
+  const int f_name = t.field_index("us_name");
+  const int f_code = t.field_index("us_code");
+  const int f_u1 = t.field_index("user1");
+  const int f_u2 = t.field_index("user2");
+  const int f_u3 = t.field_index("user3");
+  if (f_name < 0 || f_code < 0 || f_u1 < 0 || f_u2 < 0 || f_u3 < 0) return std::nullopt;
+  if (!t.top().ok()) return std::nullopt;
+  const QString wanted = name.trimmed().toUpper();
+  while (!t.eof()) {
+    auto n = t.get_string(f_name);
+    if (!n.ok()) return std::nullopt;
+    if (QString::fromStdString(n.value()).trimmed().toUpper() == wanted) {
+      UserEntry u;
+      u.us_name = wanted;
+      auto code = t.get_string(f_code);
+      auto u1 = t.get_number(f_u1);
+      auto u2 = t.get_number(f_u2);
+      auto u3 = t.get_number(f_u3);
+      if (!code.ok() || !u1.ok() || !u2.ok() || !u3.ok()) return std::nullopt;
+      u.us_code = QString::fromStdString(code.value());
+      u.user1 = u1.value();
+      u.user2 = u2.value();
+      u.user3 = u3.value();
+      ok = true;
+      return u;
+    }
+    if (!t.skip().ok()) return std::nullopt;
+  }
+  ok = true;
+  return std::nullopt;
+}
+
+}  // namespace ism

@@ -1,0 +1,18 @@
+// The user list of the login: USERLIST ("userlist.dbf") in the references directory, read
+// shared and scanned for the user's name (the list is short; no index is needed).
+#pragma once
+
+#include "app/Login.h"
+
+namespace ism {
+
+class TableUserList final : public UserList {
+ public:
+  explicit TableUserList(QString references_dir) : dir_(std::move(references_dir)) {}
+  std::optional<UserEntry> find(const QString& name, bool& ok) override;
+
+ private:
+  QString dir_;
+};
+
+}  // namespace ism

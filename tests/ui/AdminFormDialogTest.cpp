@@ -1,0 +1,115 @@
+#include "app/ui/AdminDialog.h"
+
+#include "app/ApplicationTestInstallation.h"
+#include "app/ui/Application.h"
+#include "platform/ScriptedPrompter.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace ism {
+namespace {
+
+class AdminFormDialogTest : public ::testing::Test {
+ protected:
+  AdminDialog& open(bool ship) {
+    inst_.write_settings(g_, ship);
+    ApplicationOptions o;
+    o.is_ship = ship;
+    app_ = std::make_unique<Application>(g_, prompter_, clock_, o, inst_.root());
+    dialog_ = std::make_unique<AdminDialog>(*app_, "GET");
+    return *dialog_;
+  }
+  Globals read_back() {
+    Globals back;
+    back.is_ship = g_.is_ship;
+    read_settings_file(settings_file_path(g_, inst_.root()), back);
+    return back;
+  }
+
+  test::TestInstallation inst_;
+  Globals g_;
+  ScriptedPrompter prompter_;
+  FixedClock clock_{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+  std::unique_ptr<Application> app_;
+  std::unique_ptr<AdminDialog> dialog_;
+};
+
+TEST_F(AdminFormDialogTest, OfficeFormAndSaveTrimsThePaths) {
+  AdminDialog& d = open(false);
+  EXPECT_EQ(d.windowTitle(), "Programm & Data Options");
+  EXPECT_EQ(d.size(), QSize(461, 380));
+  EXPECT_EQ(d.city_label()->text(), "City");
+  EXPECT_FALSE(d.field("SPR_klas")->isHidden());
+  EXPECT_TRUE(d.init_ship_button()->isHidden());
+  EXPECT_EQ(d.field("SPR_soft")->text().size(), 40);  // padded for editing
+  d.field("SPR_soft")->setText(inst_.root() + "/");
+  d.field("SPR_comp")->setText("NORTH SHIPPING");
+  d.press_save();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  const Globals back = read_back();
+  EXPECT_EQ(back.SPR_soft, inst_.root());
+  EXPECT_EQ(back.SPR_comp, "NORTH SHIPPING");
+}
+
+TEST_F(AdminFormDialogTest, CancelShowsTheStoredValuesAgain) {
+  AdminDialog& d = open(false);
+  d.field("SPR_comp")->setText("CHANGED");
+  d.press_cancel();
+  EXPECT_EQ(d.field("SPR_comp")->text().trimmed(), "");
+  EXPECT_EQ(g_.SPR_comp.trimmed(), "");
+  EXPECT_TRUE(g_.public_initialised);
+}
+
+TEST_F(AdminFormDialogTest, ModuleGuardChoiceSetsTheSettingAndItsLetter) {
+  AdminDialog& d = open(false);
+  QTableWidget* list = d.modules();
+  ASSERT_EQ(list->rowCount(), 3);
+  EXPECT_EQ(list->item(1, 0)->text(), "ADMIN");
+  EXPECT_EQ(list->item(1, 2)->text(), "SPR_p_adm");
+  list->setCurrentCell(1, 0);
+  EXPECT_TRUE(d.guard_choice()->button(3)->isChecked());
+  d.guard_choice()->button(2)->click();
+  EXPECT_EQ(g_.SPR_p_adm, 2);
+  EXPECT_EQ(list->item(1, 1)->text(), "A");
+  list->setCurrentCell(0, 0);
+  EXPECT_TRUE(d.guard_choice()->button(3)->isChecked());
+}
+
+TEST_F(AdminFormDialogTest, PasswordsAreNeverShownAndKeptUnlessEdited) {
+  AdminDialog& d = open(false);
+  EXPECT_TRUE(d.field("SPR_passw")->text().isEmpty());
+  QLineEdit* admin = d.field("SPR_passw");
+  admin->setText("NEWPASS");
+  emit admin->textEdited(admin->text());
+  d.press_save();
+  Globals back = read_back();
+  EXPECT_TRUE(back.SPR_passw.verify("NEWPASS"));
+  EXPECT_NE(admin->text(), "NEWPASS");  // a mask, not the password
+
+  // Saving again without touching the field keeps the password.
+  AdminDialog again(*app_, "GET");
+  again.press_save();
+  back = read_back();
+  EXPECT_TRUE(back.SPR_passw.verify("NEWPASS"));
+}
+
+TEST_F(AdminFormDialogTest, ShipFormAndInitShip) {
+  AdminDialog& d = open(true);
+  EXPECT_EQ(d.city_label()->text(), "Ship's Name");
+  EXPECT_TRUE(d.field("SPR_klas")->isHidden());
+  EXPECT_FALSE(d.init_ship_button()->isHidden());
+  EXPECT_FALSE(d.init_ship_button()->isEnabled());  // the ship has a name
+  d.field("SPR_city")->clear();
+  EXPECT_TRUE(d.init_ship_button()->isEnabled());
+  d.press_init_ship();  // the initialisation import is not there yet
+  EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
+}
+
+}  // namespace
+}  // namespace ism

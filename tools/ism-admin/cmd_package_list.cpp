@@ -1,0 +1,33 @@
+// ism-admin package-list FILE: the members of a package's archive (or of a plain archive).
+#include "Command.h"
+#include "exchange/PackageArchive.h"
+#include "platform/Archiver.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace ism::admin {
+namespace {
+
+int package_list(Context& ctx) {
+  if (ctx.args.size() != 1) return fail(QStringLiteral("usage: package-list FILE"));
+  const QString path = ctx.args.front();
+  if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
+  const PackageArchive source(path);
+  if (source.archive().isEmpty())
+    return fail(QStringLiteral("%1: the package holds no archive").arg(path));
+  QString error;
+  const auto members = make_archiver({})->list(source.archive(), &error);
+  if (!members) return fail(error);
+  for (const ArchiveMember& m : *members)
+    std::printf("%12lld  %s%s\n", static_cast<long long>(m.size), qUtf8Printable(m.name),
+                m.directory ? "/" : "");
+  return 0;
+}
+
+}  // namespace
+
+ISM_ADMIN_COMMAND("package-list", "package-list FILE          members of a package or archive",
+                  package_list);
+
+}  // namespace ism::admin
