@@ -182,14 +182,22 @@ xbase::Status DemoInstallation::fill() {
   XBASE_TRY(references(codes));
   XBASE_TRY(templates());
   XBASE_TRY(keywords(codes));
-  const auto departments = demo::departments();
-  for (int i = 0; i < static_cast<int>(departments.size()); ++i) {
-    // The first vessel and the office department work; the second vessel has just joined.
-    const bool documents = i != 1;
-    XBASE_TRY(branch_year(i, Installation::branch_dir(i + 1), documents));
+  if (env_.g.is_ship) {
+    // On board: the vessel's own data in VES_DATA.
+    const QString branch = QStringLiteral("VES_DATA");
+    XBASE_TRY(branch_year(trim_right(env_.g.SPR_city), false, branch, true));
+    XBASE_TRY(register_of_vessel(Installation::year_path(branch, today_.year()), codes));
+  } else {
+    const auto departments = demo::departments();
+    for (int i = 0; i < static_cast<int>(departments.size()); ++i) {
+      // The first vessel and the office department work; the second vessel has just joined.
+      const demo::Department& d = departments[static_cast<size_t>(i)];
+      XBASE_TRY(branch_year(from(d.shipname), !d.is_vessel, Installation::branch_dir(i + 1),
+                            i != 1));
+    }
+    XBASE_TRY(register_of_vessel(
+        Installation::year_path(Installation::branch_dir(1), today_.year()), codes));
   }
-  XBASE_TRY(register_of_vessel(
-      Installation::year_path(Installation::branch_dir(1), today_.year()), codes));
   return codes.store();
 }
 
@@ -227,14 +235,18 @@ xbase::Status DemoInstallation::references(InstallationCodes& codes) {
     XBASE_TRY(positions.finish());
   }
   {
+    // On board the departments hold the vessel alone, under the number the office gave it.
     InstallationTable ships(env_, QStringLiteral("VESSEL"));
     int n = 0;
     for (const demo::Department& d : demo::departments()) {
+      ++n;
+      if (env_.g.is_ship && n > 1) break;
+      const QString name = env_.g.is_ship ? trim_right(env_.g.SPR_city) : from(d.shipname);
       ships.append()
-          .text("shipname", from(d.shipname))
-          .text("shipnamer", from(d.shipnamer))
+          .text("shipname", name)
+          .text("shipnamer", env_.g.is_ship ? QString() : from(d.shipnamer))
           .text("type", from(d.type))
-          .text("dir_br", Installation::branch_dir(++n))
+          .text("dir_br", Installation::branch_dir(n))
           .logical("sh_hide", false);
     }
     XBASE_TRY(ships.finish());
@@ -369,11 +381,8 @@ xbase::Status DemoInstallation::base_templates(int base) {
   return head.finish();
 }
 
-xbase::Status DemoInstallation::branch_year(int department, const QString& branch,
-                                            bool with_documents) {
-  const demo::Department& dept = demo::departments()[static_cast<size_t>(department)];
-  const QString name = from(dept.shipname);
-  const bool office = !dept.is_vessel;
+xbase::Status DemoInstallation::branch_year(const QString& name, bool office,
+                                            const QString& branch, bool with_documents) {
   const int year = today_.year();
   XBASE_TRY(Installation::make_year_dir(env_.g, branch, year));
   InstallationTable docs(env_, QStringLiteral("USERDOCS"), Installation::year_path(branch, year));
@@ -395,6 +404,14 @@ xbase::Status DemoInstallation::branch_year(int department, const QString& branc
   const QString incoming = add(QStringLiteral("0_"), env_.g.name_incoming, QStringLiteral("F"), true);
   const QString outgoing = add(QStringLiteral("0_"), env_.g.name_outgoing, QStringLiteral("F"), true);
   const QString control = add(QStringLiteral("0_"), env_.g.name_ControlDocs, QStringLiteral("F"), true);
+  if (env_.g.is_ship) {
+    // The office's documents on board, with their five kinds.
+    const QString office_docs =
+        add(QStringLiteral("0_"), env_.g.name_Office, QStringLiteral("F"), true);
+    for (const char* kind : {"Приказы", "Распоряжения", "Инструктивные Письма",
+                             "Корректирующие Действия", "Другие"})
+      add(office_docs, from(kind), QStringLiteral("F"), true);
+  }
   if (!with_documents) return docs.finish();
 
   // A document made from a template, filled in and graded.

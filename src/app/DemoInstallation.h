@@ -41,7 +41,9 @@ class DemoInstallation {
   xbase::Status references(InstallationCodes& codes);
   xbase::Status templates();
   xbase::Status base_templates(int base);
-  xbase::Status branch_year(int department, const QString& branch, bool with_documents);
+  // The working year of a branch: its folders and, with documents, what it filled in so far.
+  xbase::Status branch_year(const QString& name, bool office, const QString& branch,
+                            bool with_documents);
   xbase::Status keywords(InstallationCodes& codes);
   xbase::Status register_of_vessel(const QString& year_path, InstallationCodes& codes);
 

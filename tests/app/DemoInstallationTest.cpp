@@ -257,5 +257,53 @@ TEST_F(DemoInstallationTest, EveryTableChecksClean) {
   EXPECT_GT(n, 60);
 }
 
+// On board the demo is the vessel's own: its year lives in VES_DATA and carries the office's
+// folder with its five kinds; the departments hold the vessel alone.
+TEST(DemoOnBoard, TheVesselsYearIsInVesDataWithTheOfficeFolders) {
+  QTemporaryDir dir;
+  const QString root = dir.filePath(QStringLiteral("ship"));
+  QString out;
+  ASSERT_EQ(run_admin({QStringLiteral("create-installation"), root, QStringLiteral("--demo"),
+                       QStringLiteral("--ship"), QStringLiteral("Капитан Воронин")},
+                      &out),
+            0)
+      << out.toStdString();
+  Globals g;
+  g.is_ship = true;
+  ASSERT_TRUE(read_settings_file(join_path(root, QStringLiteral("rud_ized.mem")), g).file_found);
+  ScriptedPrompter prompter;
+  SystemClock clock;
+  init_public(g, prompter, clock);
+  Workspace ws;
+  Pause pause;
+  DataEnv env{g, ws, prompter, clock, pause};
+
+  OpenArgs args;
+  args.year_path = Installation::year_path(QStringLiteral("VES_DATA"), QDate::currentDate().year());
+  const QString alias = opn_basa(env, QStringLiteral("USERDOCS"), args);
+  ASSERT_FALSE(alias.isEmpty());
+  xbase::Table& docs = ws.find(alias)->table();
+  QMap<QString, QString> system;  // key -> caption of the system folders
+  QMap<QString, QString> parent;
+  each(docs, [&] {
+    if (qtext(docs, "typ_doc") == QLatin1String("F") && qtext(docs, "doc_syst") == QLatin1String("S")) {
+      system[qtext(docs, "doc_key")] = qtext(docs, "doc_note");
+      parent[qtext(docs, "doc_note")] = qtext(docs, "doc_parent");
+    }
+  });
+  ASSERT_TRUE(parent.contains(g.name_Office));
+  const QString office_key = system.key(g.name_Office);
+  for (const char* kind : {"Приказы", "Распоряжения", "Инструктивные Письма",
+                           "Корректирующие Действия", "Другие"})
+    EXPECT_EQ(parent.value(QString::fromUtf8(kind)), office_key) << kind;
+  ws.close_all();
+
+  const QString ships = opn_basa(env, QStringLiteral("VESSEL"), {});
+  ASSERT_FALSE(ships.isEmpty());
+  auto count = ws.find(ships)->table().record_count();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(*count, 1u);
+}
+
 }  // namespace
 }  // namespace ism
