@@ -1,0 +1,66 @@
+// ism-admin report: renders a report of an installation to a PDF file without a display.
+// Only the reports that read a table of the installation directly can be made this way; today
+// that is "ISMREM", the key-area factors of ISM_REM in the references directory.
+#include <QDir>
+#include <cstdio>
+
+#include "Command.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "platform/Paths.h"
+#include "platform/ReportIsmremRows.h"
+#include "platform/ui/ReportPreview.h"
+
+namespace ism::admin {
+namespace {
+
+int run_report(Context& ctx) {
+  QStringList args = ctx.args;
+  if (args.isEmpty()) return fail(QStringLiteral("report: name the report"));
+  const QString name = args.takeFirst().trimmed().toUpper();
+  QString pdf;
+  while (!args.isEmpty()) {
+    const QString opt = args.takeFirst();
+    if (opt == QLatin1String("--pdf") && !args.isEmpty())
+      pdf = args.takeFirst();
+    else
+      return fail(QStringLiteral("report: unknown argument %1").arg(opt));
+  }
+  if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
+  if (name != QLatin1String("ISMREM"))
+    return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
+
+  const QString root =
+      ctx.installation.isEmpty() ? default_installation_root() : QDir::cleanPath(ctx.installation);
+  Globals g;
+  bool found = false;
+  for (bool ship : {false, true}) {
+    g.is_ship = ship;
+    if (read_settings_file(settings_file_path(g, root), g).file_found) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return fail(QStringLiteral("no settings file in %1").arg(root));
+
+  const auto table = find_path(join_path(g.SPR_klas.trimmed(), QStringLiteral("ISM_REM.dbf")));
+  if (!table) return fail(QStringLiteral("ISM_REM.dbf not found in %1").arg(g.SPR_klas.trimmed()));
+  auto rows = ismrem_rows(*table);
+  if (!rows) return fail(QString::fromStdString(rows.error().message));
+
+  ReportProperties props;
+  props.company = g.SPR_comp.trimmed();
+  props.printed_at = QDateTime::currentDateTime();
+  const auto status = program_report_writer().write_pdf(name, *rows, props, pdf);
+  if (!status) return fail(QString::fromStdString(status.error().message));
+  std::printf("ism-admin: %s written to %s (%lld factors)\n", qUtf8Printable(name),
+              qUtf8Printable(pdf), static_cast<long long>(rows->size()));
+  return 0;
+}
+
+}  // namespace
+
+ISM_ADMIN_COMMAND("report", "report ISMREM --pdf FILE   the key-area factors report as PDF",
+                  run_report);
+
+}  // namespace ism::admin
