@@ -1,53 +1,61 @@
 #include "platform/ReportIsmremRows.h"
 
-#include <algorithm>
+#include <array>
 
+#include "platform/Paths.h"
+#include "platform/ReportSortOrder.h"
 #include "xbase/Table.h"
 
 namespace ism {
 
 namespace {
-const char* const kColumns[] = {"kod_ism", "kod_typ", "name_typ", "name_ism", "note_ism"};
-}
+constexpr std::array<const char*, 5> kColumns = {"kod_ism", "kod_typ", "name_typ", "name_ism",
+                                                 "note_ism"};
+constexpr double kWaitSeconds = 5;  // the opener's default wait for a shared open
+}  // namespace
 
-xbase::Result<MemoryReportSource> ismrem_rows(const QString& ism_rem_path) {
+xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir) {
+  const std::optional<QString> path =
+      find_path(join_path(references_dir, QStringLiteral("ISM_REM.dbf")));
+  if (!path) return MemoryReportSource{};
+
   xbase::OpenOptions options;
   options.read_only = true;
-  auto opened = xbase::Table::open(ism_rem_path.toStdString(), options);
+  options.wait_seconds = kWaitSeconds;
+  auto opened = xbase::Table::open(path->toStdString(), options);
   if (!opened) return opened.error();
   xbase::Table& table = **opened;
 
-  int index[std::size(kColumns)];
-  for (size_t i = 0; i < std::size(kColumns); ++i) {
-    index[i] = table.field_index(kColumns[i]);
-    if (index[i] < 0)
+  std::array<int, kColumns.size()> index{};
+  for (size_t i = 0; i < kColumns.size(); ++i) index[i] = table.field_index(kColumns[i]);
+  for (const char* key : {"kod_typ", "name_ism"})
+    if (table.field_index(key) < 0)
       return xbase::make_error(xbase::ErrorKind::NotFound,
-                               std::string("ISM_REM has no field ") + kColumns[i]);
-  }
-  struct Keyed {
-    std::string key;
-    uint32_t recno;
-    ReportRow row;
-  };
-  std::vector<Keyed> rows;
+                               std::string("ISM_REM has no field ") + key);
+
+  auto order =
+      ReportSortOrder::build(table, {table.field_index("kod_typ"), table.field_index("name_ism")});
+  if (!order) return order.error();
+  table.set_order(order->get());
+
+  MemoryReportSource rows;
   XBASE_TRY(table.top());
   while (!table.eof()) {
-    Keyed k;
-    k.recno = table.recno();
-    k.key = std::string(table.field_bytes(index[1])) + std::string(table.field_bytes(index[3]));
-    for (size_t i = 0; i < std::size(kColumns); ++i) {
-      auto text = table.get_string(index[i]);
-      if (!text) return text.error();
-      k.row.set(QString::fromLatin1(kColumns[i]), QString::fromStdString(*text));
+    ReportRow row;
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+      QString text;
+      if (index[i] >= 0) {
+        auto value = table.get_string(index[i]);
+        if (!value) return value.error();
+        text = QString::fromStdString(*value);
+      }
+      row.set(QString::fromLatin1(kColumns[i]), text);
     }
-    rows.push_back(std::move(k));
+    rows.add(std::move(row));
     XBASE_TRY(table.skip(1));
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  MemoryReportSource source;
-  for (Keyed& k : rows) source.add(std::move(k.row));
-  return source;
+  table.set_order(nullptr);
+  return rows;
 }
 
 }  // namespace ism

@@ -1,6 +1,9 @@
+// The report "ISMREM" from a real ISM_REM table: the rows the menu command and ism-admin read,
+// the PDF they make, and the admin command itself.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "ReportPdfText.h"
@@ -46,11 +49,14 @@ void make_ism_rem(const QString& path, const std::vector<Factor>& factors) {
   ASSERT_TRUE((*table)->close());
 }
 
+// Stored bytes decide: "1 " < "10" < "2 ", and a factor " 2" comes before "12".
 const std::vector<Factor> kFactors = {{"2 ", "1 ", "Фактор-В"},
-                                      {"1 ", "2 ", "Фактор-Б"},
-                                      {"1 ", "1 ", "Фактор-А"},
-                                      {"1 ", "3 ", "Фактор-удалённый", true},
+                                      {"1 ", "12", "Фактор-Д"},
+                                      {"1 ", " 2", "Фактор-Б"},
+                                      {"1 ", " 1", "Фактор-А"},
+                                      {"1 ", " 3", "Фактор-удалённый", true},
                                       {"10", "1 ", "Фактор-Г"}};
+const QStringList kCodesInTagOrder = {"1__1", "1__2", "1_12", "101_", "2_1_"};
 
 void expect_in_order(const QString& text, const QStringList& pieces) {
   qsizetype at = 0;
@@ -61,36 +67,66 @@ void expect_in_order(const QString& text, const QStringList& pieces) {
   }
 }
 
-TEST(IsmremTableTest, FactorsPrintInTheOrderOfTagKodTyp) {
+TEST(IsmremTableTest, RowsFollowTagKodTypAndLeaveDeletedFactorsOut) {
   QTemporaryDir dir;
-  const QString table = dir.filePath(QStringLiteral("ISM_REM.dbf"));
-  make_ism_rem(table, kFactors);
-  auto rows = ismrem_rows(table);
+  // Data copied from Windows: the file's name in another case.
+  make_ism_rem(dir.filePath(QStringLiteral("ism_rem.DBF")), kFactors);
+  auto rows = ismrem_rows(dir.path());
   ASSERT_TRUE(rows) << rows.error().message;
-  ASSERT_EQ(rows->size(), 4);
+  QStringList codes;
+  for (qsizetype i = 0; i < rows->size(); ++i) codes << rows->row(i).value("kod_ism");
+  EXPECT_EQ(codes, kCodesInTagOrder);
+  EXPECT_EQ(rows->row(0).value("note_ism"), QStringLiteral("Фактор-А"));
+  EXPECT_EQ(rows->row(0).value("name_typ").trimmed(), QStringLiteral("Область 1"));
+}
+
+TEST(IsmremTableTest, MissingTableIsEmptyAndMissingKeyFieldIsAnError) {
+  QTemporaryDir dir;
+  auto none = ismrem_rows(dir.path());
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->size(), 0);
+
+  ASSERT_TRUE(xbase::Table::create(dir.filePath(QStringLiteral("ISM_REM.dbf")).toStdString(),
+                                   {{"kod_typ", xbase::FieldType::Character, 2}}));
+  auto rows = ismrem_rows(dir.path());
+  ASSERT_FALSE(rows);
+  EXPECT_EQ(rows.error().kind, xbase::ErrorKind::NotFound);
+  EXPECT_EQ(rows.error().message, "ISM_REM has no field name_ism");
+}
+
+TEST(IsmremTableTest, PdfListsTheFactorsInTagOrder) {
+  QTemporaryDir dir;
+  make_ism_rem(dir.filePath(QStringLiteral("ISM_REM.dbf")), kFactors);
+  auto rows = ismrem_rows(dir.path());
+  ASSERT_TRUE(rows) << rows.error().message;
 
   const QString pdf = dir.filePath(QStringLiteral("ismrem.pdf"));
-  ASSERT_TRUE(program_report_writer().write_pdf(QStringLiteral("ISMREM"), *rows, {}, pdf));
+  ReportProperties props;
+  props.company = QStringLiteral("ООО «Пароходство»");
+  ASSERT_TRUE(program_report_writer().write_pdf(QStringLiteral("ISMREM"), *rows, props, pdf));
   const QString text = test::pdf_text(pdf);
-  expect_in_order(text, {QStringLiteral("Фактор-А"), QStringLiteral("Фактор-Б"),
+  expect_in_order(text, {QStringLiteral("ООО «Пароходство»"), QStringLiteral("Фактор-А"),
+                         QStringLiteral("Фактор-Б"), QStringLiteral("Фактор-Д"),
                          QStringLiteral("Фактор-Г"), QStringLiteral("Фактор-В")});
   EXPECT_FALSE(text.contains(QStringLiteral("удалённый")));
 }
 
-TEST(IsmremTableTest, MissingTableOrFieldIsAnError) {
-  QTemporaryDir dir;
-  EXPECT_FALSE(ismrem_rows(dir.filePath(QStringLiteral("ISM_REM.dbf"))));
-  const QString other = dir.filePath(QStringLiteral("other.dbf"));
-  ASSERT_TRUE(
-      xbase::Table::create(other.toStdString(), {{"kod_typ", xbase::FieldType::Character, 2}}));
-  auto rows = ismrem_rows(other);
-  ASSERT_FALSE(rows);
-  EXPECT_EQ(rows.error().kind, xbase::ErrorKind::NotFound);
-}
+class AdminReportTest : public ::testing::Test {
+ protected:
+  // Runs ism-admin; returns its exit code, its standard output and error in out.
+  int admin(const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral(ISM_BINARY_DIR "/tools/ism-admin"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+  }
+  QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir_;
+};
 
-TEST(IsmremTableTest, AdminCommandRendersTheInstallationsFactors) {
-  QTemporaryDir dir;
-  const QString root = dir.filePath(QStringLiteral("inst"));
+TEST_F(AdminReportTest, RendersTheInstallationsFactors) {
+  const QString root = path("inst");
   Globals g;
   settings_new_installation(g, root);
   g.SPR_comp = QStringLiteral("ООО «Пароходство»");
@@ -98,17 +134,34 @@ TEST(IsmremTableTest, AdminCommandRendersTheInstallationsFactors) {
   ASSERT_TRUE(write_settings_file(settings_file_path(g, root), g));
   make_ism_rem(QDir(g.SPR_klas.trimmed()).filePath(QStringLiteral("ISM_REM.dbf")), kFactors);
 
-  const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-  QProcess admin;
-  admin.start(QStringLiteral(ISM_BINARY_DIR "/tools/ism-admin"),
-              {QStringLiteral("--installation"), root, QStringLiteral("report"),
-               QStringLiteral("ISMREM"), QStringLiteral("--pdf"), pdf});
-  ASSERT_TRUE(admin.waitForFinished(60000));
-  ASSERT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
-  const QString text = test::pdf_text(pdf);
-  expect_in_order(text,
-                  {QStringLiteral("ООО «Пароходство»"), QStringLiteral("Факторы Ключевых Областей"),
-                   QStringLiteral("Фактор-А"), QStringLiteral("Фактор-В")});
+  QString out;
+  ASSERT_EQ(admin({"--installation", root, "report", "ismrem", "--pdf", path("out.pdf")}, &out), 0)
+      << qPrintable(out);
+  EXPECT_TRUE(out.contains(QStringLiteral("(5 factors)"))) << qPrintable(out);
+  expect_in_order(
+      test::pdf_text(path("out.pdf")),
+      {QStringLiteral("ООО «Пароходство»"), QStringLiteral("Факторы Ключевых Областей"),
+       QStringLiteral("Фактор-А"), QStringLiteral("Фактор-Д"), QStringLiteral("Фактор-В")});
+}
+
+TEST_F(AdminReportTest, RefusesWhatItCannotMake) {
+  struct Case {
+    QStringList args;
+    const char* message;
+  };
+  const QString root = path("nothing");
+  const std::vector<Case> cases = {
+      {{"--installation", root, "report", "ISMREM", "--pdf", path("x.pdf")}, "no settings file"},
+      {{"--installation", root, "report", "JOURNAL", "--pdf", path("x.pdf")},
+       "JOURNAL cannot be made from the command line"},
+      {{"--installation", root, "report", "ISMREM"}, "--pdf FILE is required"},
+  };
+  for (const Case& c : cases) {
+    QString out;
+    EXPECT_EQ(admin(c.args, &out), 1) << c.message;
+    EXPECT_TRUE(out.contains(QString::fromUtf8(c.message))) << qPrintable(out);
+  }
+  EXPECT_FALSE(QFile::exists(path("x.pdf")));
 }
 
 }  // namespace

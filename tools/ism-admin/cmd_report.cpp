@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "app/InitPublic.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ReportIsmremRows.h"
 #include "platform/ui/ReportPreview.h"
@@ -32,6 +34,8 @@ int run_report(Context& ctx) {
 
   const QString root =
       ctx.installation.isEmpty() ? default_installation_root() : QDir::cleanPath(ctx.installation);
+  // The program's start-up: the settings file (office, else board) and init_public, which
+  // derives SPR_klas and the other directories exactly as the program does.
   Globals g;
   bool found = false;
   for (bool ship : {false, true}) {
@@ -42,15 +46,15 @@ int run_report(Context& ctx) {
     }
   }
   if (!found) return fail(QStringLiteral("no settings file in %1").arg(root));
+  SystemClock clock;
+  init_public(g, ctx.prompter, clock);
 
-  const auto table = find_path(join_path(g.SPR_klas.trimmed(), QStringLiteral("ISM_REM.dbf")));
-  if (!table) return fail(QStringLiteral("ISM_REM.dbf not found in %1").arg(g.SPR_klas.trimmed()));
-  auto rows = ismrem_rows(*table);
+  auto rows = ismrem_rows(g.SPR_klas.trimmed());
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
   ReportProperties props;
   props.company = g.SPR_comp.trimmed();
-  props.printed_at = QDateTime::currentDateTime();
+  props.printed_at = clock.now();
   const auto status = program_report_writer().write_pdf(name, *rows, props, pdf);
   if (!status) return fail(QString::fromStdString(status.error().message));
   std::printf("ism-admin: %s written to %s (%lld factors)\n", qUtf8Printable(name),
