@@ -16,7 +16,7 @@ constexpr double kWaitSeconds = 5;  // the opener's default wait for a shared op
 
 xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir) {
   const std::optional<QString> path =
-      find_path(join_path(references_dir, QStringLiteral("ISM_REM.dbf")));
+      find_path(join_path(trim_right(references_dir), QStringLiteral("ISM_REM.dbf")));
   if (!path) return MemoryReportSource{};
 
   xbase::OpenOptions options;

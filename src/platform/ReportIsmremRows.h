@@ -14,7 +14,8 @@
 
 namespace ism {
 
-// The table is ISM_REM.dbf in references_dir (SPR_klas), found case-insensitively. A missing
+// The table is ISM_REM.dbf in references_dir (SPR_klas, as padded as the settings hold it),
+// found case-insensitively. A missing
 // table is an empty report: the opener would create ISM_REM empty. A table without the key
 // fields kod_typ and name_ism is a NotFound error; the other columns read empty when missing.
 xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir);

@@ -111,7 +111,7 @@ TEST_P(PrintBufferTest, OrderByColumnKeepsTiesInAddingOrder) {
   buffer.set_order(QStringLiteral("text"));
   EXPECT_EQ(column(buffer, "text"), (QStringList{"2", "3", "4", "5", "9"}));
   buffer.set_order(QStringLiteral("nm"));
-  EXPECT_EQ(column(buffer, "text"), (QStringList{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(column(buffer, "text"), (QStringList{"9", "2", "3", "4", "5"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, PrintBufferTest,

@@ -71,7 +71,7 @@ TEST(IsmremTableTest, RowsFollowTagKodTypAndLeaveDeletedFactorsOut) {
   QTemporaryDir dir;
   // Data copied from Windows: the file's name in another case.
   make_ism_rem(dir.filePath(QStringLiteral("ism_rem.DBF")), kFactors);
-  auto rows = ismrem_rows(dir.path());
+  auto rows = ismrem_rows(dir.path() + QStringLiteral("   "));
   ASSERT_TRUE(rows) << rows.error().message;
   QStringList codes;
   for (qsizetype i = 0; i < rows->size(); ++i) codes << rows->row(i).value("kod_ism");

@@ -49,7 +49,7 @@ int run_report(Context& ctx) {
   SystemClock clock;
   init_public(g, ctx.prompter, clock);
 
-  auto rows = ismrem_rows(g.SPR_klas.trimmed());
+  auto rows = ismrem_rows(g.SPR_klas);
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
   ReportProperties props;
