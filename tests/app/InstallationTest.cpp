@@ -165,3 +165,29 @@ TEST_F(InstallationTest, OnBoardTheReferencesLiveInTheVesselDirectory) {
 
 }  // namespace
 }  // namespace ism
+
+#include "app/InstallationOffer.h"
+
+namespace ism {
+namespace {
+
+TEST_F(InstallationTest, TheOfferMakesAnEmptyInstallationOrNothing) {
+  const QString root = dir_.filePath(QStringLiteral("offered"));
+  prompter_.answer(Button::Cancel);
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::Declined);
+  EXPECT_TRUE(Installation::is_empty_dir(root));
+
+  prompter_.answer(Button::No);
+  prompter_.answer_text(QStringLiteral("chief"));
+  prompter_.answer_text(QStringLiteral("secret"));
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::Created);
+  EXPECT_TRUE(file_exists(QDir(root).filePath(QStringLiteral("rada.mem"))));
+
+  // An installation is there now: nothing more is asked.
+  const auto asked = prompter_.shown().size();
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::NotOffered);
+  EXPECT_EQ(prompter_.shown().size(), asked);
+}
+
+}  // namespace
+}  // namespace ism
