@@ -235,6 +235,37 @@ TEST_F(DemoInstallationTest, TheAdministratorHasTheReadmePasswordAndFullRights) 
   EXPECT_TRUE(found);
 }
 
+// Every record is reachable through every tag: the trees are built in index order.
+TEST_F(DemoInstallationTest, EveryTagHoldsEveryRecord) {
+  auto check = [&](const QString& name, const QString& year_path) {
+    OpenArgs args;
+    if (!year_path.isEmpty()) args.year_path = year_path;
+    const QString alias = opn_basa(env_, name, args);
+    ASSERT_FALSE(alias.isEmpty()) << name.toStdString();
+    OpenTable* open = ws_.find(alias);
+    auto total = open->table().record_count();
+    ASSERT_TRUE(total.ok());
+    for (const QString& tag : open->tags()) {
+      ASSERT_TRUE(open->set_order(tag).ok());
+      uint32_t seen = 0;
+      each(open->table(), [&] { ++seen; });
+      EXPECT_EQ(seen, *total) << name.toStdString() << " tag " << tag.toStdString();
+    }
+    ws_.close(alias);
+  };
+  for (int base = 1; base <= 5; ++base) {
+    g_.dir_bas = g_.base_dir(base);
+    check(QStringLiteral("HEAD"), {});
+    check(QStringLiteral("DOCUM"), {});
+    check(QStringLiteral("TEMPLAT"), {});
+  }
+  for (const char* name : {"ISM_REM", "ISM_TYP", "POSITION", "VESSEL", "USERLIST", "FIND_KEY",
+                           "FIND_DOC"})
+    check(QString::fromLatin1(name), {});
+  const QString year = Installation::year_path(Installation::branch_dir(1), QDate::currentDate().year());
+  for (const char* name : {"USERDOCS", "NONCONF", "PERSON"}) check(QString::fromLatin1(name), year);
+}
+
 TEST_F(DemoInstallationTest, ASecondRunRefusesToOverwrite) {
   QString out;
   EXPECT_NE(run_admin({QStringLiteral("create-installation"), root_, QStringLiteral("--demo")}, &out), 0);
