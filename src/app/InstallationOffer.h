@@ -3,10 +3,10 @@
 // an administrator whose password the user types.
 #pragma once
 
+#include <QString>
+
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QString>
 
 namespace ism {
 
