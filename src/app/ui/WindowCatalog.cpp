@@ -1,5 +1,6 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
+#include "app/ApplicationIsmrem.h"
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
@@ -7,6 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
+#include "platform/ui/ReportPreview.h"
 
 namespace ism {
 
@@ -41,6 +43,25 @@ void register_frame(WindowRegistry& r) {
 
   r.add_command(QStringLiteral("KORV_EXIT"), [](Application& app, const QStringList&) {
     app.KORV_EXIT();
+  });
+  // The key-area factors report, previewed.
+  r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
+    auto rows = ismrem_rows(app.globals().SPR_klas);
+    if (!rows.ok()) {
+      app.prompter().message(QString::fromStdString(rows.error().message), Icon::Stop);
+      return;
+    }
+    const ReportWriter writer = program_report_writer();
+    ReportProperties props;
+    props.company = app.globals().SPR_comp.trimmed();
+    auto doc = writer.compose(QStringLiteral("ISMREM"), rows.value(), props);
+    if (!doc.ok()) {
+      app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
+      return;
+    }
+    app.prev_close(false);
+    preview_report(writer, doc.value(), 0, 0, app.dialog_parent());
+    app.prev_close(true);
   });
   r.add_command(QStringLiteral("helpcall"), [](Application& app, const QStringList&) {
     app.helpcall();

@@ -1,0 +1,77 @@
+#include "data/IndexFiles.h"
+
+#if __has_include("xbase/CdxIndex.h")
+#include "xbase/CdxIndex.h"
+#define ISM_HAVE_CDX 1
+#else
+#define ISM_HAVE_CDX 0
+namespace xbase {
+class CdxIndex {};
+}  // namespace xbase
+#endif
+
+#include "xbase/Table.h"
+
+namespace ism {
+
+void IndexDeleter::operator()(xbase::CdxIndex* index) const { delete index; }
+
+namespace index_files {
+
+#if ISM_HAVE_CDX
+
+bool available() { return true; }
+
+xbase::Result<IndexPtr> open(xbase::Table& table) {
+  auto opened = xbase::CdxIndex::open(table);
+  if (!opened) return opened.error();
+  return IndexPtr(opened->release());
+}
+
+xbase::Status build(xbase::Table& table, const QList<TagDef>& tags) {
+  std::vector<xbase::TagSpec> specs;
+  for (const TagDef& t : tags) {
+    if (t.name.trimmed().isEmpty() || t.key.trimmed().isEmpty()) continue;
+    xbase::TagSpec spec;
+    spec.name = t.name.trimmed().toUpper().toStdString();
+    spec.key = t.key.toStdString();
+    spec.filter = t.filter.toStdString();
+    specs.push_back(std::move(spec));
+  }
+  auto built = xbase::CdxIndex::create(table, specs);
+  if (!built) return built.error();
+  return {};
+}
+
+QStringList tag_names(xbase::CdxIndex& index) {
+  QStringList names;
+  for (const xbase::TagInfo& t : index.tags()) names << QString::fromStdString(t.name);
+  return names;
+}
+
+xbase::Result<QString> set_order(xbase::CdxIndex& index, const QString& tag) {
+  const std::string name = tag.trimmed().toStdString();
+  XBASE_TRY(index.set_order(name));
+  if (name.empty()) return QString();
+  return QString::fromStdString(index.tags()[size_t(index.find_tag(name))].name);
+}
+
+#else
+
+bool available() { return false; }
+
+xbase::Result<IndexPtr> open(xbase::Table&) { return IndexPtr(); }
+
+xbase::Status build(xbase::Table&, const QList<TagDef>&) { return {}; }
+
+QStringList tag_names(xbase::CdxIndex&) { return {}; }
+
+xbase::Result<QString> set_order(xbase::CdxIndex&, const QString& tag) {
+  if (tag.trimmed().isEmpty()) return QString();
+  return xbase::make_error(xbase::ErrorKind::NotFound, "no index files in this build");
+}
+
+#endif
+
+}  // namespace index_files
+}  // namespace ism

@@ -1,0 +1,154 @@
+#include "data/Opener.h"
+
+#include "data/ErrLock.h"
+#include "data/Messages.h"
+#include "data/Records.h"
+#include "data/Reindex.h"
+#include "platform/Paths.h"
+#include "platform/ProgramExit.h"
+#include "xbase/Table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ism {
+namespace {
+
+// Year paths come as branch + "\" + year from callers that build them the way the settings
+// spell paths; on this platform the separator is "/".
+QString native(const QString& path) {
+  QString p = trim_right(path);
+  p.replace(u'\\', u'/');
+  return p;
+}
+
+bool create_entry_table(const CatalogueEntry& e, const QString& path) {
+  if (e.creation == Creation::NewFile) return NEW_FILE(e.new_file_kind, path);
+  if (!create_table(path, e.structure).ok()) return false;
+  // Inline tables get their tags at once.
+  xbase::OpenOptions options;
+  options.mode = xbase::OpenMode::Exclusive;
+  auto table = xbase::Table::open(path.toStdString(), options);
+  if (!table) return false;
+  return index_files::build(**table, e.tags).ok();
+}
+
+}  // namespace
+
+QString table_dir(const DataEnv& env, DirKind dir, const QString& year_path) {
+  switch (dir) {
+    case DirKind::Klas: return native(env.g.SPR_klas);
+    case DirKind::User: return native(env.g.SPR_user);
+    case DirKind::Base: return native(env.g.dir_bas);
+    case DirKind::Year: return join_path(native(env.g.SPR_user), native(year_path));
+  }
+  return {};
+}
+
+QString table_path(const DataEnv& env, const CatalogueEntry& entry, const QString& year_path) {
+  return resolve_path(join_path(table_dir(env, entry.dir, year_path), entry.file));
+}
+
+xbase::Status create_table(const QString& path, const Structure& structure) {
+  std::vector<xbase::FieldSpec> fields;
+  for (const FieldDef& f : structure) {
+    xbase::FieldSpec spec;
+    spec.name = f.name.toStdString();
+    spec.type = static_cast<xbase::FieldType>(f.type);
+    spec.width = f.width;
+    spec.decimals = f.decimals;
+    fields.push_back(std::move(spec));
+  }
+  return xbase::Table::create(path.toStdString(), fields);
+}
+
+bool NEW_FILE(const QString& kind, const QString& path) {
+  auto structure = catalogue::new_file_structure(kind);
+  return structure && create_table(path, *structure).ok();
+}
+
+bool nal_ophi(DataEnv& env, const NalOphiArgs& a) {
+  if (!a.no_select) env.ws.select(a.slot);
+  if (!file_exists(a.path)) {
+    if (env.prompter.question(msg::not_found_quit(a.path), Buttons::YesNo, Button::No,
+                              Icon::Question) == Button::Yes)
+      throw ProgramExit{0};
+    return false;
+  }
+  const QString path = resolve_path(a.path);
+  if (!net_use(env, path, a.exclusive, a.wait, a.slot, a.alias)) {
+    env.prompter.status(msg::cant_be_used(path));
+    return false;
+  }
+  const bool has_primary = !a.tags.isEmpty() && !a.tags.front().key.trimmed().isEmpty();
+  if (!has_primary) return true;
+  const QString cdx = index_file_of(path);
+  if (index_files::available() && !file_exists(cdx)) {
+    const int before = env.ws.current_slot();
+    if (!a.exclusive && !net_use(env, path, true, a.wait, a.slot, a.alias)) {
+      env.ws.close(a.slot);
+      return false;
+    }
+    const xbase::Status built = index_files::build(env.ws.at(a.slot)->table(), a.tags);
+    env.ws.select(before);
+    if (!built.ok()) {
+      env.prompter.message(msg::error_with_number(QString::fromStdString(built.error().message),
+                                                  error_number(built.error())),
+                           Icon::Stop);
+      env.ws.close(a.slot);
+      return false;
+    }
+    if (!net_use(env, path, a.exclusive, a.wait, a.slot, a.alias)) {
+      env.prompter.status(msg::cant_be_used(path));
+      return false;
+    }
+  }
+  OpenTable* t = env.ws.at(a.slot);
+  (void)t->set_order(a.tags.front().name);
+  (void)t->table().top();
+  return true;
+}
+
+QString opn_basa(DataEnv& env, const QString& given, const OpenArgs& args) {
+  QString name = given.trimmed().toUpper();
+  const bool path_only = name.startsWith(u'?');
+  if (path_only) name.remove(0, 1);
+  const QString year_path = args.year_path.value_or(env.g.cur_year);
+
+  if (name.startsWith(QLatin1String("REINDEX")))
+    return reindex_group(env, name, args.slot, args.wait, year_path) ? name : QString();
+
+  const CatalogueEntry* e = catalogue::find(name);
+  if (!e) return {};
+  const QString path = table_path(env, *e, year_path);
+  if (e->creation != Creation::None && !file_exists(path)) create_entry_table(*e, path);
+
+  if (path_only) {
+    if (e->has_index() && file_exists(path) && !file_exists(index_file_of(path))) {
+      const int slot = env.ws.highest_free_slot();
+      NalOphiArgs a{slot, path, e->tags, false, args.wait, true, QStringLiteral("QOPEN_%1").arg(slot)};
+      if (nal_ophi(env, a)) env.ws.close(slot);
+    }
+    return path;
+  }
+
+  const QString alias = args.alias.trimmed().isEmpty() ? e->default_alias() : args.alias.trimmed().toUpper();
+  if (OpenTable* open = env.ws.find(alias);
+      open && !args.exclusive && args.no_select &&
+      QFileInfo(open->path()) == QFileInfo(resolve_path(path)))
+    return open->alias();
+
+  // The slot: as given (number or open alias), else the slot the alias already occupies
+  // (reopening replaces it), else the lowest free one.
+  int slot = 0;
+  if (auto s = env.ws.slot_of(args.slot)) slot = *s;
+  if (slot == 0)
+    if (auto s = env.ws.slot_of(alias); s && env.ws.find(alias)) slot = *s;
+  if (slot == 0) slot = env.ws.lowest_free_slot();
+  if (slot == 0) return {};
+
+  NalOphiArgs a{slot, path, e->tags, args.exclusive, args.wait, args.no_select, alias};
+  return nal_ophi(env, a) ? alias : QString();
+}
+
+}  // namespace ism

@@ -1,0 +1,199 @@
+// A table's compound index file (Visual FoxPro CDX): named tags with key expressions and FOR
+// filters, kept current on every write of the table, and orders that drive the table's
+// navigation and seeks. Page layout: CdxNode.h; key encodings: IndexKey.h.
+//
+// Contract:
+//  - A CdxIndex attaches itself to its Table (Table::attach_index) and detaches when destroyed;
+//    destroy it before the table. While attached, every append/replace/delete/recall of the
+//    table updates every tag; pack and zap rebuild the file.
+//  - Shared open of the table: every operation reads the index under a read lock on the CDX and
+//    changes it under a write lock; pages are cached only while the file's change counter
+//    (file header offset 8) stays the same, so another process's changes are always seen.
+//    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction.
+//  - Tag names are upper case, at most 10 characters, looked up ignoring case.
+//  - Tags are stored in ascending key order; a descending tag is read backwards.
+//  - A unique tag holds the first record (lowest record number) of every key.
+//  - Damaged files give ErrorKind::Corrupt, never a crash or an endless walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/CdxNode.h"
+#include "xbase/Expr.h"
+#include "xbase/File.h"
+#include "xbase/IndexMaintainer.h"
+#include "xbase/Order.h"
+#include "xbase/Result.h"
+
+namespace xbase {
+
+class Table;
+class CdxOrder;
+
+// What a tag is made of; expressions in the table's UTF-8 API text.
+struct TagSpec {
+  std::string name;
+  std::string key;
+  std::string filter;  // FOR expression; empty = every record
+  bool unique = false;
+  bool descending = false;
+};
+
+struct TagInfo {
+  std::string name;
+  std::string key;     // UTF-8
+  std::string filter;  // UTF-8, empty when none
+  bool unique = false;
+  bool descending = false;
+  bool candidate = false;
+  bool nullable = false;
+  uint16_t key_length = 0;
+  KeyKind kind = KeyKind::Character;
+  std::string error;  // why the expression cannot be evaluated here (tag then read-only)
+};
+
+struct IndexEntry {
+  std::string key;  // stored key bytes (key_length)
+  uint32_t recno = 0;
+};
+
+// The findings of check(): one line per problem.
+struct IndexCheck {
+  std::vector<std::string> problems;
+  bool ok() const { return problems.empty(); }
+};
+
+enum class SeekMatch { Prefix, Exact };
+
+class CdxIndex : public IndexMaintainer {
+ public:
+  ~CdxIndex() override;
+  CdxIndex(const CdxIndex&) = delete;
+  CdxIndex& operator=(const CdxIndex&) = delete;
+
+  // The structural index file of a table: its base name with ".cdx", an existing file found
+  // ignoring case (".CDX" from Windows), otherwise the table's name with ".cdx".
+  static std::filesystem::path structural_path(const Table& table);
+
+  // Opens an existing index file of `table` (default: the structural one).
+  static Result<std::unique_ptr<CdxIndex>> open(Table& table, std::filesystem::path path = {});
+  // Builds a new index file with these tags from the table's records (one pass over the
+  // records, sorted bulk load), replacing any file of that name, and sets the table's
+  // structural-index flag when it is the structural file. REQUIRES an exclusive open, or a
+  // shared one that nobody else writes to.
+  static Result<std::unique_ptr<CdxIndex>> create(Table& table, const std::vector<TagSpec>& tags,
+                                                  std::filesystem::path path = {});
+  // The opener's rule: open the structural index when it exists, otherwise build it with
+  // `tags` (nothing is built and nullptr returned when `tags` is empty and there is no file).
+  static Result<std::unique_ptr<CdxIndex>> open_or_create(Table& table,
+                                                          const std::vector<TagSpec>& tags);
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::vector<TagInfo>& tags() const;
+  int find_tag(std::string_view name) const;  // -1 when absent
+
+  // Orders. The table follows the set order in top/bottom/skip; "" = record order.
+  Status set_order(std::string_view tag_name);
+  int current_order() const { return current_; }  // -1 = none
+  // Seeks in the current order: character keys take UTF-8 text (Prefix: a shorter text
+  // matches every key that begins with it); numeric, date and date-time keys a number (a date
+  // as its Julian day). Moves the table to the first matching record that is visible (not
+  // deleted unless shown, accepted by the filter); on no match the table is at eof and the
+  // result is false.
+  Result<bool> seek(std::string_view text, SeekMatch match = SeekMatch::Prefix);
+  Result<bool> seek_number(double value);
+
+  // The key of the table's current record in a tag (stored bytes).
+  Result<std::string> current_key(int tag);
+
+  // Every entry of a tag in stored (ascending) order.
+  Result<std::vector<IndexEntry>> entries(int tag);
+  // The first entry >= key in a tag (character keys: stored bytes, prefix comparison).
+  Result<std::optional<IndexEntry>> find(int tag, std::string_view key_bytes, SeekMatch match);
+
+  // Changing the set of tags; REQUIRE an exclusive open.
+  Status add_tag(const TagSpec& spec);
+  Status drop_tag(std::string_view name);
+  Status reindex();  // rebuilds every tag from the records
+
+  // Compares every tag with the records: missing, extra and out-of-order entries.
+  Result<IndexCheck> check();
+
+  Status flush();
+
+  // IndexMaintainer
+  Status on_append(uint32_t recno, std::string_view record) override;
+  Status on_change(uint32_t recno, std::string_view old_record,
+                   std::string_view new_record) override;
+  Status on_pack() override;
+  Status on_zap() override;
+
+  struct Tag;
+  struct Position;
+
+ private:
+  CdxIndex(Table& table, std::filesystem::path path, std::unique_ptr<File> file);
+  friend class CdxOrder;
+  class Guard;
+
+  Status load();
+  void prepare_tag(Tag& tag);  // compiles the expressions; failures go to tag.error
+  Status build_file(const std::vector<TagSpec>& specs);
+  Result<CdxNode*> node(uint32_t offset, const Tag& tree);
+  Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
+  Status write_page(uint32_t offset, const uint8_t* page);
+  Status flush_pages();
+  Result<uint32_t> allocate_page();
+  Status free_page(uint32_t offset);
+  Status write_file_header();
+  Status write_tag_header(const Tag& tag);
+  Status begin_read();
+  Status begin_write();
+  void end();
+  void drop_cache();
+
+  // B-tree primitives on one tag (or the directory).
+  Result<Position> locate(const Tag& t, const uint8_t* key, size_t key_len, uint32_t recno);
+  Result<Position> edge(const Tag& t, bool last);
+  Result<bool> step(const Tag& t, Position& pos, bool forward);
+  Result<std::optional<IndexEntry>> entry_at(const Tag& t, const Position& pos);
+  Status insert_entry(Tag& t, const uint8_t* key, uint32_t recno);
+  Result<bool> erase_entry(Tag& t, const uint8_t* key, uint32_t recno);  // false: not there
+  Result<uint32_t> bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
+                             const std::vector<uint32_t>& recnos);
+
+  Status tag_key(const Tag& t, std::string_view record, uint32_t recno, std::string& key,
+                 bool& included);
+  Status fill_unique_gap(Tag& t, const std::string& key, uint32_t removed);
+
+  Table& table_;
+  std::filesystem::path path_;
+  std::unique_ptr<File> file_;
+  bool exclusive_;
+  uint32_t counter_ = 0;
+  uint32_t free_list_ = 0;
+  uint32_t file_end_ = 0;
+  int lock_depth_ = 0;
+  bool writing_ = false;
+  bool header_dirty_ = false;
+  bool fresh_ = false;  // being created: the file holds nothing yet
+  std::unique_ptr<Tag> directory_;
+  std::vector<std::unique_ptr<Tag>> tags_;
+  mutable std::vector<TagInfo> infos_;
+  std::vector<std::unique_ptr<CdxOrder>> orders_;
+  int current_ = -1;
+  std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
+  std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
+  std::vector<FieldLayout> layout_;
+  uint8_t codepage_mark_ = 0xC9;
+};
+
+}  // namespace xbase

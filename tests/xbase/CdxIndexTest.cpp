@@ -1,0 +1,368 @@
+// Index files we write: building all tags, keeping them current on every kind of write,
+// orders and seeks, rebuilding, and damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "TableTestUtil.h"
+#include "xbase/CdxIndex.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+using testing::must;
+
+const std::vector<FieldSpec> kFields = {{"KOD", FieldType::Character, 4},
+                                        {"NAME", FieldType::Character, 20},
+                                        {"NUM", FieldType::Numeric, 8, 2},
+                                        {"DAT", FieldType::Date, 8}};
+
+TagSpec tag(std::string name, std::string key, std::string filter = "", bool unique = false,
+            bool descending = false) {
+  return TagSpec{std::move(name), std::move(key), std::move(filter), unique, descending};
+}
+
+const std::vector<TagSpec> kTags = {tag("kod", "kod+DTOS(dat)"), tag("name", "UPPER(name)"),
+                                    tag("num", "num"),           tag("dat", "dat"),
+                                    tag("named", "name", "!EMPTY(name)"),
+                                    tag("down", "kod", "", false, true),
+                                    tag("uniq", "LEFT(name,3)", "", true)};
+
+std::string random_name(std::mt19937& rng) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  std::string s;
+  int n = 1 + static_cast<int>(rng() % 19);
+  for (int i = 0; i < n; ++i) s.push_back(kLetters[rng() % (sizeof kLetters - 1)]);
+  return s;
+}
+
+Status add(Table& t, const std::string& kod, const std::string& name, double num, Date dat) {
+  XBASE_TRY(t.append_blank());
+  XBASE_TRY(t.replace(0, kod));
+  XBASE_TRY(t.replace(1, name));
+  XBASE_TRY(t.replace(2, num));
+  XBASE_TRY(t.replace(3, dat));
+  return t.flush();
+}
+
+class CdxIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_ / "docs.dbf";
+    ASSERT_OK(Table::create(path_, kFields));
+    reopen(OpenMode::Exclusive);
+  }
+
+  void reopen(OpenMode mode) {
+    index_.reset();
+    table_.reset();
+    OpenOptions o;
+    o.mode = mode;
+    table_ = testing::open_or_die(path_, o);
+  }
+
+  void fill(int n, uint32_t seed = 1) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < n; ++i) {
+      std::string kod = std::to_string(rng() % 50);
+      ASSERT_OK(add(*table_, kod, i % 17 == 0 ? "" : random_name(rng), static_cast<double>(rng() % 2000) - 1000,
+                    Date::from_ymd(2000 + static_cast<int>(rng() % 20), 1 + static_cast<int>(rng() % 12), 1)));
+    }
+  }
+
+  void expect_consistent() {
+    auto report = index_->check();
+    ASSERT_TRUE(report.ok()) << report.error().message;
+    for (const std::string& p : report->problems) ADD_FAILURE() << p;
+  }
+
+  // Record numbers visited from top to bottom in the current order.
+  std::vector<uint32_t> walk() {
+    std::vector<uint32_t> seen;
+    must(table_->top());
+    while (!table_->eof()) {
+      seen.push_back(table_->recno());
+      must(table_->skip(1));
+      if (seen.size() > 100000) break;
+    }
+    return seen;
+  }
+
+  TempDir dir_;
+  std::filesystem::path path_;
+  std::unique_ptr<Table> table_;
+  std::unique_ptr<CdxIndex> index_;
+};
+
+TEST_F(CdxIndexTest, BuildsAllTagsAndKeepsThemCurrent) {
+  fill(300);
+  auto idx = CdxIndex::create(*table_, kTags);
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  EXPECT_TRUE(table_->structural_index_flag());
+  expect_consistent();
+
+  // Thousands of appends split leaves and interior nodes.
+  fill(3000, 2);
+  expect_consistent();
+
+  // Replacing keys, deleting and recalling records.
+  std::mt19937 rng(3);
+  for (int i = 0; i < 800; ++i) {
+    ASSERT_OK(table_->go(1 + rng() % 3300));
+    ASSERT_OK(table_->replace(1, random_name(rng)));
+    if (i % 3 == 0) ASSERT_OK(table_->set_deleted(i % 2 == 0));
+  }
+  ASSERT_OK(table_->flush());
+  expect_consistent();
+
+  // Pack renumbers the records: the tags follow.
+  ASSERT_OK(table_->pack());
+  expect_consistent();
+  int uniq = index_->find_tag("UNIQ");
+  auto entries = index_->entries(uniq);
+  ASSERT_TRUE(entries.ok());
+  for (size_t i = 1; i < entries->size(); ++i) EXPECT_LT((*entries)[i - 1].key, (*entries)[i].key);
+}
+
+TEST_F(CdxIndexTest, RemovingMostKeysFreesPagesForReuse) {
+  fill(2000);
+  auto idx = CdxIndex::create(*table_, {tag("name", "name")});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  for (uint32_t r = 1; r <= 1900; ++r) {
+    ASSERT_OK(table_->go(r));
+    ASSERT_OK(table_->replace(1, std::string("zz")));
+  }
+  ASSERT_OK(table_->flush());
+  expect_consistent();
+  ASSERT_OK(index_->flush());
+  auto size_before = std::filesystem::file_size(index_->path());
+  for (uint32_t r = 1; r <= 1900; ++r) {
+    ASSERT_OK(table_->go(r));
+    ASSERT_OK(table_->replace(1, "a" + std::to_string(r)));
+  }
+  ASSERT_OK(table_->flush());
+  ASSERT_OK(index_->flush());
+  expect_consistent();
+  EXPECT_LE(std::filesystem::file_size(index_->path()), size_before + 8 * 512);  // freed pages came back
+}
+
+TEST_F(CdxIndexTest, OrdersDriveNavigation) {
+  fill(200);
+  auto idx = CdxIndex::create(*table_, kTags);
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  ASSERT_OK(index_->set_order("NaMe"));  // case-insensitive
+  std::vector<uint32_t> asc = walk();
+  ASSERT_EQ(asc.size(), 200u);
+  auto entries = index_->entries(index_->find_tag("name"));
+  ASSERT_TRUE(entries.ok());
+  for (size_t i = 0; i < asc.size(); ++i) EXPECT_EQ(asc[i], (*entries)[i].recno);
+
+  // A descending tag runs backwards; deleted records are hidden unless shown.
+  ASSERT_OK(index_->set_order("down"));
+  std::vector<uint32_t> down = walk();
+  auto kod_entries = index_->entries(index_->find_tag("down"));
+  ASSERT_EQ(down.size(), kod_entries->size());
+  for (size_t i = 0; i < down.size(); ++i) EXPECT_EQ(down[i], (*kod_entries)[down.size() - 1 - i].recno);
+  ASSERT_OK(table_->go(down[0]));
+  ASSERT_OK(table_->set_deleted(true));
+  ASSERT_OK(table_->flush());
+  EXPECT_EQ(walk().front(), down[1]);
+  table_->show_deleted(true);
+  EXPECT_EQ(walk().front(), down[0]);
+  ASSERT_OK(table_->bottom());
+  EXPECT_EQ(table_->recno(), down.back());
+
+  // A FOR tag holds only the records it accepts.
+  ASSERT_OK(index_->set_order("named"));
+  EXPECT_EQ(walk().size(), 200u - 12u);
+  ASSERT_OK(index_->set_order(""));
+  EXPECT_EQ(walk().front(), 1u);
+  EXPECT_FALSE(index_->set_order("nosuch").ok());
+}
+
+TEST_F(CdxIndexTest, Seeks) {
+  ASSERT_OK(add(*table_, "A1", "Smith", 10, Date::from_ymd(2005, 3, 14)));
+  ASSERT_OK(add(*table_, "A2", "Smithers", -2.5, Date::from_ymd(2004, 1, 1)));
+  ASSERT_OK(add(*table_, "B1", "Jones", 10, Date::from_ymd(2005, 3, 14)));
+  ASSERT_OK(add(*table_, "C1", "Петров", 7, Date{}));
+  auto idx = CdxIndex::create(*table_, kTags);
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+
+  ASSERT_OK(index_->set_order("name"));
+  struct {
+    const char* text;
+    SeekMatch match;
+    bool found;
+    uint32_t recno;
+  } cases[] = {{"SMITH", SeekMatch::Prefix, true, 1}, {"SMITHE", SeekMatch::Prefix, true, 2},
+               {"SMITH", SeekMatch::Exact, true, 1},  {"SMIT", SeekMatch::Exact, false, 0},
+               {"JO", SeekMatch::Prefix, true, 3},    {"ПЕТ", SeekMatch::Prefix, true, 4},
+               {"X", SeekMatch::Prefix, false, 0},    {"", SeekMatch::Prefix, true, 3}};
+  for (const auto& c : cases) {
+    auto r = index_->seek(c.text, c.match);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(*r, c.found) << c.text;
+    if (c.found) {
+      EXPECT_EQ(table_->recno(), c.recno) << c.text;
+    } else {
+      EXPECT_TRUE(table_->eof()) << c.text;
+    }
+  }
+  // After a seek, skip continues in index order.
+  ASSERT_TRUE(*index_->seek("SMITH"));
+  ASSERT_OK(table_->skip(1));
+  EXPECT_EQ(table_->recno(), 2u);
+
+  // A deleted match is passed over.
+  ASSERT_OK(table_->go(1));
+  ASSERT_OK(table_->set_deleted(true));
+  ASSERT_OK(table_->flush());
+  ASSERT_TRUE(*index_->seek("SMITH"));
+  EXPECT_EQ(table_->recno(), 2u);
+  EXPECT_FALSE(*index_->seek("SMITH", SeekMatch::Exact));
+
+  ASSERT_OK(index_->set_order("num"));
+  EXPECT_TRUE(*index_->seek_number(-2.5));
+  EXPECT_EQ(table_->recno(), 2u);
+  EXPECT_TRUE(*index_->seek_number(10));
+  EXPECT_EQ(table_->recno(), 3u);  // record 1 is deleted
+  EXPECT_FALSE(*index_->seek_number(11));
+  ASSERT_OK(index_->set_order("dat"));
+  EXPECT_TRUE(*index_->seek_number(Date::from_ymd(2004, 1, 1).jdn));
+  EXPECT_EQ(table_->recno(), 2u);
+  EXPECT_FALSE(index_->seek("x").ok());  // a date tag takes no text
+
+  ASSERT_OK(table_->go(3));
+  auto key = index_->current_key(index_->find_tag("kod"));
+  ASSERT_TRUE(key.ok());
+  EXPECT_EQ(*key, "B1  20050314");
+}
+
+TEST_F(CdxIndexTest, OpenerBuildsAMissingFileAndReopensAnExistingOne) {
+  fill(50);
+  {
+    auto idx = CdxIndex::open_or_create(*table_, kTags);
+    ASSERT_TRUE(idx.ok()) << idx.error().message;
+    ASSERT_NE(*idx, nullptr);
+  }
+  reopen(OpenMode::Shared);
+  auto idx = CdxIndex::open_or_create(*table_, {});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  EXPECT_EQ(index_->tags().size(), kTags.size());
+  EXPECT_EQ(index_->tags()[0].name, "KOD");
+  EXPECT_EQ(index_->tags()[0].key, "kod+DTOS(dat)");
+  EXPECT_EQ(index_->tags()[4].filter, "!EMPTY(name)");
+  EXPECT_TRUE(index_->tags()[5].descending);
+  EXPECT_TRUE(index_->tags()[6].unique);
+  // Shared opens maintain the tags under the index lock.
+  fill(100, 9);
+  expect_consistent();
+  EXPECT_FALSE(index_->add_tag(tag("x", "kod")).ok());  // needs an exclusive open
+
+  // Deleted index file: the opener builds it again.
+  reopen(OpenMode::Exclusive);
+  std::filesystem::remove(CdxIndex::structural_path(*table_));
+  auto rebuilt = CdxIndex::open_or_create(*table_, kTags);
+  ASSERT_TRUE(rebuilt.ok());
+  index_ = std::move(*rebuilt);
+  expect_consistent();
+  ASSERT_OK(index_->drop_tag("name"));
+  EXPECT_EQ(index_->find_tag("name"), -1);
+  ASSERT_OK(index_->add_tag(tag("last", "RIGHT(name,2)+kod")));
+  EXPECT_GE(index_->find_tag("LAST"), 0);
+  expect_consistent();
+  ASSERT_OK(table_->zap());
+  expect_consistent();
+  EXPECT_TRUE(index_->entries(0)->empty());
+}
+
+TEST_F(CdxIndexTest, BadTagDefinitionsAreRefused) {
+  struct {
+    TagSpec spec;
+    const char* part;
+  } cases[] = {{tag("t", "nosuch"), "unknown field NOSUCH"},
+               {tag("t", "FOO(kod)"), "unknown function FOO()"},
+               {tag("toolongname1", "kod"), "1 to 10 characters"},
+               {tag("t", "kod", "kod"), "not logical"},
+               {tag("t", "REPLICATE(name,13)"), "key length 260"}};
+  for (const auto& c : cases) {
+    auto idx = CdxIndex::create(*table_, {c.spec});
+    ASSERT_FALSE(idx.ok()) << c.part;
+    EXPECT_NE(idx.error().message.find(c.part), std::string::npos) << idx.error().message;
+  }
+}
+
+// Damaged files: a clear error, never a crash or an endless walk.
+TEST_F(CdxIndexTest, DamagedFilesGiveErrors) {
+  fill(400);
+  {
+    auto idx = CdxIndex::create(*table_, {tag("name", "name")});
+    ASSERT_TRUE(idx.ok());
+  }
+  std::filesystem::path cdx = CdxIndex::structural_path(*table_);
+  std::string good;
+  {
+    std::ifstream in(cdx, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto u32 = [&](size_t off) {
+    return uint32_t(uint8_t(good[off])) | uint32_t(uint8_t(good[off + 1])) << 8 |
+           uint32_t(uint8_t(good[off + 2])) << 16 | uint32_t(uint8_t(good[off + 3])) << 24;
+  };
+  uint32_t tag_header = 1536;
+  uint32_t root = u32(tag_header);
+  struct Damage {
+    const char* what;
+    size_t offset;
+    std::string bytes;
+  };
+  auto le = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  // The first leaf after the tag header: page 2048 (the tree is written leaves first).
+  uint32_t leaf = 2560;
+  std::vector<Damage> damages = {
+      {"key length 0", tag_header + 12, std::string("\0\0", 2)},
+      {"key length 300", tag_header + 12, std::string("\x2C\x01", 2)},
+      {"root beyond the file", tag_header, le(0x40000000)},
+      {"root not on a page", tag_header, le(root + 3)},
+      {"leaf chain loops", leaf + 8, le(leaf)},
+      {"interior child is itself", root + 12 + 20 + 4, std::string{char(root >> 24), char(root >> 16), char(root >> 8), char(root)}},
+      {"leaf bit widths", leaf + 20, std::string("\x30\x30\x30\x09", 4)},
+      {"leaf key count", leaf + 2, std::string("\xFF\x00", 2)},
+      {"directory names garbage", 1024 + 24, std::string(40, '\x01')},
+      {"file cut", 0, ""},
+  };
+  for (const Damage& d : damages) {
+    std::string bad = good;
+    if (d.bytes.empty()) {
+      bad.resize(700);
+    } else {
+      bad.replace(d.offset, d.bytes.size(), d.bytes);
+    }
+    {
+      std::ofstream out(cdx, std::ios::binary | std::ios::trunc);
+      out << bad;
+    }
+    auto idx = CdxIndex::open(*table_);
+    if (!idx.ok()) continue;  // refused at open: fine
+    Status walked = {};
+    auto e = (*idx)->entries(0);
+    if (!e.ok()) walked = e.error();
+    auto report = (*idx)->check();
+    EXPECT_TRUE(!walked.ok() || !report.ok() || !report->ok()) << d.what << ": damage not noticed";
+    ASSERT_OK((*idx)->set_order("name"));
+    for (int i = 0; i < 3; ++i) (void)table_->top();
+  }
+}
+
+}  // namespace
+}  // namespace xbase
