@@ -95,10 +95,11 @@ class OperativeInstallation {
       put("doc_numb", r.numb);
       put("doc_syst", r.syst);
       put("condition", r.condition);
-      if (r.date.isValid())
+      if (r.date.isValid()) {
         ASSERT_TRUE(table.replace(table.field_index("doc_date"),
                                   xbase::Date::from_ymd(r.date.year(), r.date.month(), r.date.day()))
                         .ok());
+      }
     }
     ASSERT_TRUE(table.close().ok());
   }

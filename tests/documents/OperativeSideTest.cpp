@@ -202,8 +202,9 @@ TEST_F(OperativeSideTest, PlusMarksDocumentsOfOneFolderOnly) {
   // While something is marked only "Move & Copy" and the unmark button are enabled.
   for (int i = 0; i < kOperativeControls; ++i) {
     const auto c = static_cast<C>(i);
-    if (is_command_button(c))
+    if (is_command_button(c)) {
       EXPECT_EQ(side().enabled(c), c == C::Row1_comRcvd) << operative_tooltip(c).toStdString();
+    }
   }
   EXPECT_TRUE(side().enabled(C::ComClearRed));
 
