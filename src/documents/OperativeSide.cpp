@@ -347,6 +347,12 @@ void OperativeSide::plus_key() {
   }
 }
 
+void OperativeSide::unmark() {
+  select_mode(QStringLiteral("CLEAR_SELECT"));
+  // Every row button is enabled again; those that need a selection or the viewer follow it.
+  checkbutt_user();
+}
+
 void OperativeSide::select_mode(const QString& mode) {
   const QString m = mode.trimmed().toUpper();
   if (m == QLatin1String("CLEAR") || m == QLatin1String("CLEAR_SELECT")) {

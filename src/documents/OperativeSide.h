@@ -132,6 +132,8 @@ class OperativeSide final : public QObject {
   // --- Marking ----------------------------------------------------------------------------
   // The "+" key on the selected node.
   void plus_key();
+  // The unmark button: every mark cleared ("CLEAR_SELECT"), then the command states.
+  void unmark();
   // "CLEAR", "CLEAR_SELECT" (the unmark button) or "SELECT".
   void select_mode(const QString& mode);
   const QString& mark_parent() const { return mark_parent_; }
