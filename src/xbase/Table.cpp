@@ -49,6 +49,43 @@ std::filesystem::path find_memo(const std::filesystem::path& dbf, MemoKind kind)
   return find_file_nocase(dbf.parent_path(), wanted.filename().string());
 }
 
+// Pack builds the new files beside the old ones and commits them in three renames:
+//   1. NAME.dbf.pack -> NAME.dbf.packed   (both new files complete and synced: the commit point)
+//   2. NAME.fpt.pack -> NAME.fpt
+//   3. NAME.dbf.packed -> NAME.dbf
+// A crash before 1 leaves the old pair (the .pack files are stale); after 1 the open finishes
+// steps 2 and 3, so the table and its memo file always belong together.
+std::filesystem::path packing_path(const std::filesystem::path& p) { return p.string() + ".pack"; }
+std::filesystem::path packed_path(const std::filesystem::path& dbf) { return dbf.string() + ".packed"; }
+
+Status finish_interrupted_pack(const std::filesystem::path& dbf) {
+  std::error_code ec;
+  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
+  // Only one process may finish it, and not while the packer itself is still at work (it holds
+  // the old table exclusively until its last rename).
+  auto old = File::open(dbf, File::Mode::ReadWrite);
+  if (!old) return old.error();
+  if (!(*old)->lock(kOpenLock, 1, LockKind::Write, 0).ok()) return {};
+  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
+  const auto fail = [&](const std::filesystem::path& from) {
+    return make_error(ErrorKind::Io, "cannot finish the interrupted pack of " + dbf.string() +
+                                         " (" + from.string() + "): " + ec.message());
+  };
+  for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt3}) {
+    const auto pending =
+        find_file_nocase(dbf.parent_path(), packing_path(memo_path_for(dbf, kind)).filename().string());
+    if (pending.empty()) continue;
+    const std::string name = pending.stem().string();  // without ".pack"
+    auto target = find_file_nocase(dbf.parent_path(), name);
+    if (target.empty()) target = dbf.parent_path() / name;
+    std::filesystem::rename(pending, target, ec);
+    if (ec) return fail(pending);
+  }
+  std::filesystem::rename(packed_path(dbf), dbf, ec);
+  if (ec) return fail(packed_path(dbf));
+  return sync_directory(dbf.parent_path());
+}
+
 }  // namespace
 
 struct Table::Impl {
@@ -114,7 +151,14 @@ struct Table::Impl {
     if (exclusive) return {};
     uint8_t b[4];
     XBASE_TRY(dbf->read_exact(4, b, 4, "table header"));
-    const uint32_t on_disk = get_le32(b);
+    uint32_t on_disk = get_le32(b);
+    if (options.lenient && on_disk > count) {
+      // The open cut a count beyond the file to the records present; keep it cut.
+      auto size = dbf->size();
+      if (!size) return size.error();
+      const uint64_t room = *size > header.header_length ? *size - header.header_length : 0;
+      on_disk = static_cast<uint32_t>(std::min<uint64_t>(on_disk, room / header.record_length));
+    }
     if (on_disk != count) {
       count = on_disk;
       ra_n = 0;
@@ -266,6 +310,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
   }
   if (d->exclusive && options.read_only)
     return make_error(ErrorKind::Invalid, "an exclusive open needs write access");
+
+  XBASE_TRY(finish_interrupted_pack(d->path));
 
   // Take the open lock; a pack or upgrade by another process may have replaced the file
   // while we waited, so the lock only counts when the path still names our file.
@@ -603,6 +649,20 @@ Result<std::string> Table::get_string(int index) {
   return make_error(ErrorKind::Invalid, "field " + d_->visible[index].name + " is not text");
 }
 
+Status Table::get_string(int index, std::string& out) {
+  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
+    const auto& f = d_->visible[index];
+    if (f.type == FieldType::Character && !f.binary() && !is_null(index)) {
+      d_->cp->to_utf8(field_bytes(index), out);
+      return {};
+    }
+  }
+  auto s = get_string(index);
+  if (!s) return s.error();
+  out = std::move(*s);
+  return {};
+}
+
 Result<double> Table::get_number(int index) {
   auto v = get(index);
   if (!v) return v.error();
@@ -925,11 +985,11 @@ Status Table::pack() {
   XBASE_TRY(d_->flush());
   XBASE_TRY(d_->commit_pending());
 
-  // The packed table is built beside the old one and renamed over it, memo file first. The
-  // new file is locked exclusively before it gets the table's name, so no other process can
-  // open it in between.
-  const auto tmp_dbf = std::filesystem::path(d_->path.string() + ".pack");
-  const auto tmp_memo = std::filesystem::path(d_->memo_path.string() + ".pack");
+  // The packed table is built beside the old one and committed as finish_interrupted_pack
+  // describes. The new file is locked exclusively before it gets the table's name, so no
+  // other process can open it in between.
+  const auto tmp_dbf = packing_path(d_->path);
+  const auto tmp_memo = packing_path(d_->memo_path);
   auto out = File::open(tmp_dbf, File::Mode::CreateTruncate);
   if (!out) return out.error();
   XBASE_TRY((*out)->lock(kOpenLock, 1, LockKind::Write, 0));
@@ -982,14 +1042,25 @@ Status Table::pack() {
   nh.set_today();
   XBASE_TRY((*out)->write_at(1, nh.encode_date_and_count()));
   XBASE_TRY((*out)->sync());
-  std::error_code ec;
   if (new_memo) {
+    XBASE_TRY(new_memo->sync());
     new_memo.reset();
-    std::filesystem::rename(tmp_memo, d_->memo_path, ec);
-    if (ec) return make_error(ErrorKind::Io, "cannot replace " + d_->memo_path.string() + ": " + ec.message());
   }
-  std::filesystem::rename(tmp_dbf, d_->path, ec);
-  if (ec) return make_error(ErrorKind::Io, "cannot replace " + d_->path.string() + ": " + ec.message());
+  const auto dir = d_->path.parent_path();
+  std::error_code ec;
+  const auto cannot = [&](const std::filesystem::path& p) {
+    return make_error(ErrorKind::Io, "cannot replace " + p.string() + ": " + ec.message());
+  };
+  std::filesystem::rename(tmp_dbf, packed_path(d_->path), ec);
+  if (ec) return cannot(d_->path);
+  XBASE_TRY(sync_directory(dir));
+  if (d_->memo) {
+    std::filesystem::rename(tmp_memo, d_->memo_path, ec);
+    if (ec) return cannot(d_->memo_path);
+  }
+  std::filesystem::rename(packed_path(d_->path), d_->path, ec);
+  if (ec) return cannot(d_->path);
+  XBASE_TRY(sync_directory(dir));
   (*out)->set_path(d_->path);
   d_->dbf = std::move(*out);
   if (d_->memo) {

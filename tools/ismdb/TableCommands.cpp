@@ -1,5 +1,6 @@
 // ismdb commands on tables: info, dump, create, append, pack.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -19,9 +20,11 @@ std::string lower(std::string s) {
   return s;
 }
 
-xbase::Result<std::unique_ptr<xbase::Table>> open_read(const std::string& path) {
+// `codepage` is the page of tables whose header names none (0 = the engine's default).
+xbase::Result<std::unique_ptr<xbase::Table>> open_read(const std::string& path, int codepage = 0) {
   xbase::OpenOptions o;
   o.read_only = true;
+  o.codepage = codepage;
   return xbase::Table::open(path, o);
 }
 
@@ -61,18 +64,24 @@ int run_info(const std::vector<std::string>& args) {
 ISMDB_COMMAND(info, "info FILE", run_info);
 
 int run_dump(const std::vector<std::string>& args) {
+  const char* usage = "usage: ismdb dump FILE [--deleted] [--codepage N]";
   bool deleted = false;
+  int codepage = 0;
   std::string path;
-  for (const auto& a : args) {
-    if (a == "--deleted")
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--deleted") {
       deleted = true;
-    else if (path.empty())
-      path = a;
-    else
-      return fail("usage: ismdb dump FILE [--deleted]");
+    } else if (args[i] == "--codepage" && i + 1 < args.size()) {
+      codepage = std::atoi(args[++i].c_str());
+      if (xbase::CodePage::mark_for(codepage) == 0) return fail("unknown code page " + args[i]);
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      return fail(usage);
+    }
   }
-  if (path.empty()) return fail("usage: ismdb dump FILE [--deleted]");
-  auto opened = open_read(path);
+  if (path.empty()) return fail(usage);
+  auto opened = open_read(path, codepage);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
   t.show_deleted(deleted);
@@ -104,7 +113,7 @@ int run_dump(const std::vector<std::string>& args) {
   }
   return 0;
 }
-ISMDB_COMMAND(dump, "dump FILE [--deleted]", run_dump);
+ISMDB_COMMAND(dump, "dump FILE [--deleted] [--codepage N]", run_dump);
 
 int run_create(const std::vector<std::string>& args) {
   xbase::CreateOptions options;
@@ -171,6 +180,15 @@ int run_append(const std::vector<std::string>& args) {
   auto opened = xbase::Table::open(args[0], o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
+
+  // Every line is parsed and converted before the first append, so that bad input (a JSON
+  // error, an unknown field, a value of the wrong kind) leaves the table as it was.
+  struct Record {
+    size_t line;
+    std::vector<std::pair<int, xbase::Value>> values;
+    int deleted = -1;  // -1 = not given
+  };
+  std::vector<Record> records;
   std::string line;
   size_t number = 0;
   while (std::getline(std::cin, line)) {
@@ -178,20 +196,34 @@ int run_append(const std::vector<std::string>& args) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto members = parse_json_object(line);
     if (!members) return fail("line " + std::to_string(number) + ": " + members.error().message);
-    auto st = t.append_blank();
+    Record r{number, {}};
     for (const auto& [name, value] : *members) {
-      if (!st.ok()) break;
       if (name == "_deleted") {
-        if (auto* b = std::get_if<bool>(&value)) st = t.set_deleted(*b);
+        if (auto* b = std::get_if<bool>(&value)) r.deleted = *b ? 1 : 0;
         continue;
       }
       const int i = t.field_index(name);
       if (i < 0) return fail("line " + std::to_string(number) + ": no field " + name);
       auto v = to_value(t.fields()[i], value);
       if (!v) return fail("line " + std::to_string(number) + ": " + v.error().message);
-      st = t.replace(i, *v);
+      r.values.emplace_back(i, std::move(*v));
     }
-    if (!st.ok()) return fail("line " + std::to_string(number) + ": " + st.error().message);
+    records.push_back(std::move(r));
+  }
+  for (const auto& r : records) {
+    auto st = t.append_blank();
+    for (const auto& [i, v] : r.values) {
+      if (!st.ok()) break;
+      st = t.replace(i, v);
+    }
+    if (st.ok() && r.deleted >= 0) st = t.set_deleted(r.deleted == 1);
+    if (!st.ok()) {
+      // The record stays, marked deleted, so that nothing half-written passes for data.
+      (void)t.set_deleted(true);
+      (void)t.close();
+      return fail("line " + std::to_string(r.line) + ": " + st.error().message +
+                  " (the record was appended as deleted)");
+    }
   }
   auto st = t.close();
   if (!st.ok()) return fail(st.error().message);
