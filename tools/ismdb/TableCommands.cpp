@@ -1,5 +1,6 @@
 // ismdb commands on tables: info, dump, create, append, pack.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -19,9 +20,11 @@ std::string lower(std::string s) {
   return s;
 }
 
-xbase::Result<std::unique_ptr<xbase::Table>> open_read(const std::string& path) {
+// `codepage` is the page of tables whose header names none (0 = the engine's default).
+xbase::Result<std::unique_ptr<xbase::Table>> open_read(const std::string& path, int codepage = 0) {
   xbase::OpenOptions o;
   o.read_only = true;
+  o.codepage = codepage;
   return xbase::Table::open(path, o);
 }
 
@@ -61,18 +64,24 @@ int run_info(const std::vector<std::string>& args) {
 ISMDB_COMMAND(info, "info FILE", run_info);
 
 int run_dump(const std::vector<std::string>& args) {
+  const char* usage = "usage: ismdb dump FILE [--deleted] [--codepage N]";
   bool deleted = false;
+  int codepage = 0;
   std::string path;
-  for (const auto& a : args) {
-    if (a == "--deleted")
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--deleted") {
       deleted = true;
-    else if (path.empty())
-      path = a;
-    else
-      return fail("usage: ismdb dump FILE [--deleted]");
+    } else if (args[i] == "--codepage" && i + 1 < args.size()) {
+      codepage = std::atoi(args[++i].c_str());
+      if (xbase::CodePage::mark_for(codepage) == 0) return fail("unknown code page " + args[i]);
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      return fail(usage);
+    }
   }
-  if (path.empty()) return fail("usage: ismdb dump FILE [--deleted]");
-  auto opened = open_read(path);
+  if (path.empty()) return fail(usage);
+  auto opened = open_read(path, codepage);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
   t.show_deleted(deleted);
@@ -104,7 +113,7 @@ int run_dump(const std::vector<std::string>& args) {
   }
   return 0;
 }
-ISMDB_COMMAND(dump, "dump FILE [--deleted]", run_dump);
+ISMDB_COMMAND(dump, "dump FILE [--deleted] [--codepage N]", run_dump);
 
 int run_create(const std::vector<std::string>& args) {
   xbase::CreateOptions options;
