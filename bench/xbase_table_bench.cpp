@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "xbase/Table.h"
 
@@ -75,9 +76,11 @@ void ours_scan(benchmark::State& state) {
     double sum = 0;
     size_t chars = 0;
     int rows = 0;
+    std::string kod, name;
     for ((void)(*t)->top(); !(*t)->eof(); (void)(*t)->skip()) {
-      chars += (*t)->get_string(0)->size();
-      chars += (*t)->get_string(1)->size();
+      (void)(*t)->get_string(0, kod);
+      (void)(*t)->get_string(1, name);
+      chars += kod.size() + name.size();
       sum += *(*t)->get_number(2);
       sum += (*t)->get_date(3)->jdn;
       sum += *(*t)->get_number(4);
@@ -129,6 +132,11 @@ void sqlite_append(benchmark::State& state) {
   }
 }
 
+std::string_view text(sqlite3_stmt* sel, int column) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(sel, column));
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(sel, column)));
+}
+
 void sqlite_scan(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -140,10 +148,11 @@ void sqlite_scan(benchmark::State& state) {
     size_t chars = 0;
     int rows = 0;
     while (sqlite3_step(sel) == SQLITE_ROW) {
-      chars += std::string(reinterpret_cast<const char*>(sqlite3_column_text(sel, 0))).size();
-      chars += std::string(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
+      // SQLite hands out its text without copying; ours decodes into reused buffers.
+      chars += text(sel, 0).size();
+      chars += text(sel, 1).size();
       sum += sqlite3_column_double(sel, 2);
-      chars += std::string(reinterpret_cast<const char*>(sqlite3_column_text(sel, 3))).size();
+      chars += text(sel, 3).size();
       sum += sqlite3_column_int(sel, 4);
       ++rows;
     }

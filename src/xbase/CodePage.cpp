@@ -1,6 +1,7 @@
 #include "xbase/CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,8 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& to_unicode)
     utf8_[b] = {enc[0], enc.size() > 1 ? enc[1] : '\0', enc.size() > 2 ? enc[2] : '\0',
                 static_cast<char>(enc.size())};
   }
+  ascii_identity_ = true;
+  for (int b = 0; b < 0x80; ++b) ascii_identity_ = ascii_identity_ && to_unicode_[b] == static_cast<char32_t>(b);
   two_byte_.fill(-1);
   for (int b = 0; b < 256; ++b)
     if (to_unicode_[b] < 0x800) two_byte_[to_unicode_[b]] = static_cast<int16_t>(b);
@@ -115,17 +118,36 @@ uint8_t CodePage::mark_for(int number) {
 }
 
 std::string CodePage::to_utf8(std::string_view bytes) const {
-  std::string out(bytes.size() * 3, '\0');
+  std::string out;
+  to_utf8(bytes, out);
+  return out;
+}
+
+void CodePage::to_utf8(std::string_view bytes, std::string& out) const {
+  // Each entry is written whole (4 bytes) and the cursor moves by its length, so the buffer
+  // holds 3 bytes a character and one spare.
+  out.resize(bytes.size() * 3 + 1);
   char* p = out.data();
-  for (char ch : bytes) {
-    const auto& e = utf8_[static_cast<uint8_t>(ch)];
-    p[0] = e[0];
-    p[1] = e[1];
-    p[2] = e[2];
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  while (in < end) {
+    // Runs of ASCII, common in codes and in the blanks that pad every text field, are copied
+    // eight bytes at a time.
+    if (ascii_identity_ && end - in >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        std::memcpy(p, in, 8);
+        p += 8;
+        in += 8;
+        continue;
+      }
+    }
+    const auto& e = utf8_[static_cast<uint8_t>(*in++)];
+    std::memcpy(p, e.data(), 4);
     p += static_cast<uint8_t>(e[3]);
   }
   out.resize(static_cast<size_t>(p - out.data()));
-  return out;
 }
 
 Result<std::string> CodePage::from_utf8(std::string_view utf8) const {

@@ -24,6 +24,8 @@ class CodePage {
 
   int number() const { return number_; }
   std::string to_utf8(std::string_view bytes) const;
+  // The same into `out`, whose capacity is reused: scans decode without allocating.
+  void to_utf8(std::string_view bytes, std::string& out) const;
   // Invalid when the text is not UTF-8 or holds a character the page cannot store.
   Result<std::string> from_utf8(std::string_view utf8) const;
   char32_t decode(uint8_t byte) const { return to_unicode_[byte]; }
@@ -37,6 +39,7 @@ class CodePage {
  private:
   int number_;
   std::array<char32_t, 256> to_unicode_;
+  bool ascii_identity_ = false;  // bytes below 0x80 are their own UTF-8
   std::array<std::array<char, 4>, 256> utf8_;  // up to 3 bytes of UTF-8, then the length
   std::array<int16_t, 0x800> two_byte_;  // code point below U+0800 -> byte, -1 = none
   std::array<uint8_t, 256> upper_;

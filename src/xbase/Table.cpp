@@ -114,7 +114,14 @@ struct Table::Impl {
     if (exclusive) return {};
     uint8_t b[4];
     XBASE_TRY(dbf->read_exact(4, b, 4, "table header"));
-    const uint32_t on_disk = get_le32(b);
+    uint32_t on_disk = get_le32(b);
+    if (options.lenient && on_disk > count) {
+      // The open cut a count beyond the file to the records present; keep it cut.
+      auto size = dbf->size();
+      if (!size) return size.error();
+      const uint64_t room = *size > header.header_length ? *size - header.header_length : 0;
+      on_disk = static_cast<uint32_t>(std::min<uint64_t>(on_disk, room / header.record_length));
+    }
     if (on_disk != count) {
       count = on_disk;
       ra_n = 0;
@@ -599,6 +606,20 @@ Result<std::string> Table::get_string(int index) {
   if (auto* b = std::get_if<Bytes>(&*v)) return std::move(b->data);
   if (std::holds_alternative<Null>(*v)) return std::string();
   return make_error(ErrorKind::Invalid, "field " + d_->visible[index].name + " is not text");
+}
+
+Status Table::get_string(int index, std::string& out) {
+  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
+    const auto& f = d_->visible[index];
+    if (f.type == FieldType::Character && !f.binary() && !is_null(index)) {
+      d_->cp->to_utf8(field_bytes(index), out);
+      return {};
+    }
+  }
+  auto s = get_string(index);
+  if (!s) return s.error();
+  out = std::move(*s);
+  return {};
 }
 
 Result<double> Table::get_number(int index) {

@@ -120,6 +120,8 @@ class Table {
   bool is_null(int index) const;
   Result<Value> get(int index);
   Result<std::string> get_string(int index);  // C V M: UTF-8 text, right blanks kept for C
+  // The same into `out`, reusing its capacity (full scans decode without allocating).
+  Status get_string(int index, std::string& out);
   Result<std::string> get_bytes(int index);   // stored bytes; memo kinds: the memo's data
   Result<double> get_number(int index);       // N F B Y I
   Result<Date> get_date(int index);

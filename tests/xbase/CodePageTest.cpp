@@ -17,6 +17,35 @@ TEST_P(EveryCodePage, EveryByteSurvivesTheRoundTrip) {
   EXPECT_EQ(*back, all);
 }
 
+// The buffer form takes ASCII eight bytes at a time: runs of every length and offset, mixed
+// with upper-half bytes, must decode exactly as byte by byte, into a buffer that held more.
+TEST_P(EveryCodePage, BufferDecodingMatchesBytewise) {
+  const CodePage& cp = CodePage::get(GetParam());
+  std::string out(1000, '#');
+  for (int ascii = 0; ascii <= 19; ++ascii)
+    for (int lead = 0; lead <= 3; ++lead) {
+      std::string bytes(static_cast<size_t>(lead), '\xC1');
+      for (int i = 0; i < ascii; ++i) bytes.push_back(static_cast<char>('A' + i));
+      bytes += "\xE0\x7F\x80 x";
+      std::string expected;
+      for (char b : bytes) {
+        const char32_t c = cp.decode(static_cast<uint8_t>(b));
+        if (c < 0x80) {
+          expected.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+          expected.push_back(static_cast<char>(0xC0 | (c >> 6)));
+          expected.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+          expected.push_back(static_cast<char>(0xE0 | (c >> 12)));
+          expected.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+          expected.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+      }
+      cp.to_utf8(bytes, out);
+      ASSERT_EQ(out, expected) << "lead " << lead << ", ascii run " << ascii;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, EveryCodePage,
                          ::testing::Values(1251, 866, 1252, 1250, 437, 850, 852, 865, 737, 857,
                                            1253, 1254, 10000, 10007, 620, 895));

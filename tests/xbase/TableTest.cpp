@@ -72,6 +72,12 @@ TEST(Table, RoundTripsEveryKindThroughTheFiles) {
   EXPECT_TRUE(std::holds_alternative<Null>(*t->get(11)));
   EXPECT_EQ(*t->get_string(12), "abc");
   EXPECT_FALSE(t->is_null(12));
+  // The buffer form gives the same text for every kind it serves, overwriting what was there.
+  std::string buffer(300, '#');
+  for (int i : {0, 6, 12}) {
+    ASSERT_OK(t->get_string(i, buffer));
+    EXPECT_EQ(buffer, *t->get_string(i));
+  }
   ASSERT_OK(t->skip());
   EXPECT_EQ(t->recno(), 2u);
   EXPECT_TRUE(t->get_date(3)->empty());

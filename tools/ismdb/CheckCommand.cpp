@@ -1,5 +1,6 @@
 // ismdb check: reports structural damage of a table (and, through the registered checks, of
 // its indexes).
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -22,8 +23,10 @@ int run_check(const std::vector<std::string>& args) {
   std::string head(65536, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<uint64_t>(in.tellg());
+  // Not the stream's position: a file shorter than the read above leaves the stream failed.
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) return fail("cannot read " + path + ": " + ec.message());
   auto header = xbase::DbfHeader::decode(head);
   if (!header) return fail(path + ": " + header.error().message);
   const uint64_t room = size > header->header_length ? size - header->header_length : 0;

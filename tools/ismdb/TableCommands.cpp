@@ -180,6 +180,15 @@ int run_append(const std::vector<std::string>& args) {
   auto opened = xbase::Table::open(args[0], o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
+
+  // Every line is parsed and converted before the first append, so that bad input (a JSON
+  // error, an unknown field, a value of the wrong kind) leaves the table as it was.
+  struct Record {
+    size_t line;
+    std::vector<std::pair<int, xbase::Value>> values;
+    int deleted = -1;  // -1 = not given
+  };
+  std::vector<Record> records;
   std::string line;
   size_t number = 0;
   while (std::getline(std::cin, line)) {
@@ -187,20 +196,34 @@ int run_append(const std::vector<std::string>& args) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto members = parse_json_object(line);
     if (!members) return fail("line " + std::to_string(number) + ": " + members.error().message);
-    auto st = t.append_blank();
+    Record r{number, {}};
     for (const auto& [name, value] : *members) {
-      if (!st.ok()) break;
       if (name == "_deleted") {
-        if (auto* b = std::get_if<bool>(&value)) st = t.set_deleted(*b);
+        if (auto* b = std::get_if<bool>(&value)) r.deleted = *b ? 1 : 0;
         continue;
       }
       const int i = t.field_index(name);
       if (i < 0) return fail("line " + std::to_string(number) + ": no field " + name);
       auto v = to_value(t.fields()[i], value);
       if (!v) return fail("line " + std::to_string(number) + ": " + v.error().message);
-      st = t.replace(i, *v);
+      r.values.emplace_back(i, std::move(*v));
     }
-    if (!st.ok()) return fail("line " + std::to_string(number) + ": " + st.error().message);
+    records.push_back(std::move(r));
+  }
+  for (const auto& r : records) {
+    auto st = t.append_blank();
+    for (const auto& [i, v] : r.values) {
+      if (!st.ok()) break;
+      st = t.replace(i, v);
+    }
+    if (st.ok() && r.deleted >= 0) st = t.set_deleted(r.deleted == 1);
+    if (!st.ok()) {
+      // The record stays, marked deleted, so that nothing half-written passes for data.
+      (void)t.set_deleted(true);
+      (void)t.close();
+      return fail("line " + std::to_string(r.line) + ": " + st.error().message +
+                  " (the record was appended as deleted)");
+    }
   }
   auto st = t.close();
   if (!st.ok()) return fail(st.error().message);

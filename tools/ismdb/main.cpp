@@ -29,7 +29,12 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   auto& all = ismdb::commands();
-  if (argc < 2 || all.find(argv[1]) == all.end()) {
+  if (argc >= 2 && all.find(argv[1]) == all.end()) {
+    std::string names;
+    for (const auto& [name, c] : all) names += (names.empty() ? "" : ", ") + name;
+    return ismdb::fail(std::string("unknown command ") + argv[1] + " (commands: " + names + ")");
+  }
+  if (argc < 2) {
     std::fprintf(stderr, "usage: ismdb COMMAND ...\n");
     for (const auto& [name, c] : all) std::fprintf(stderr, "  ismdb %s\n", c.usage.c_str());
     return 2;

@@ -1,0 +1,192 @@
+// ismdb as administrators and scripts use it: dump and append round trip, check finding
+// structural damage, and errors as a non-zero status with one line on standard error.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "TableTestUtil.h"
+
+namespace xbase {
+namespace {
+
+using testing::run_program;
+using testing::TempDir;
+
+testing::ProgramResult ismdb(std::vector<std::string> args,
+                             const std::filesystem::path& input = "/dev/null") {
+  args.insert(args.begin(), ISMDB_EXE);
+  return run_program(args, input);
+}
+
+void write_text(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Overwrites bytes of a file in place.
+void patch(const std::filesystem::path& p, uint64_t offset, const std::string& bytes) {
+  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+void expect_one_line_error(const testing::ProgramResult& r) {
+  EXPECT_NE(r.status, 0);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.rfind("ismdb: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+const std::vector<std::string> kFields{
+    "KOD:C:4:binary", "NAME:C:30", "SUM:N:12:2", "DAT:D", "STAMP:T", "OK:L", "CNT:I", "PRICE:Y",
+    "RATE:B", "NOTE:M", "DATA:M:binary", "OBJ:G", "OPT:N:5:null", "VC:V:10"};
+
+// Every kind of value the dump format has, nulls, a deleted record, generated codes with
+// control bytes, and memos longer than a block.
+const std::string kRecords =
+    "{\"kod\":{\"base64\":\"DxAR/w==\"},\"name\":\"Судно «Ёж» №1\",\"sum\":-12.5,"
+    "\"dat\":\"2024-02-29\",\"stamp\":\"2024-02-29T23:59:59\",\"ok\":true,\"cnt\":-2147483648,"
+    "\"price\":922337203685.4775,\"rate\":1e-300,\"note\":\"строка 1\\r\\nstroka 2 \\\"quoted\\\" "
+    "and a tab\\t, long enough to take more than one memo block of sixty-four bytes\","
+    "\"data\":{\"base64\":\"AAEC/f7/\"},\"obj\":{\"base64\":\"0M8R4KGxGuE=\"},\"opt\":null,"
+    "\"vc\":\"short\",\"_deleted\":false}\n"
+    "{\"kod\":{\"base64\":\"QUJDRA==\"},\"name\":\"\",\"sum\":0,\"dat\":null,\"stamp\":null,"
+    "\"ok\":false,\"cnt\":0,\"price\":0,\"rate\":0,\"note\":\"\",\"data\":{\"base64\":\"\"},"
+    "\"obj\":{\"base64\":\"\"},\"opt\":12,\"vc\":\"exactly 10\",\"_deleted\":true}\n";
+
+TEST(Ismdb, DumpAppendRoundTripKeepsEveryValue) {
+  TempDir dir;
+  std::vector<std::string> create{"create", (dir / "a.dbf").string()};
+  create.insert(create.end(), kFields.begin(), kFields.end());
+  ASSERT_EQ(ismdb(create).status, 0);
+  write_text(dir / "in.jsonl", kRecords);
+  auto r = ismdb({"append", (dir / "a.dbf").string()}, dir / "in.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  r = ismdb({"dump", (dir / "a.dbf").string(), "--deleted"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kRecords);
+  // Without --deleted the deleted record is left out and there is no _deleted member.
+  auto live = ismdb({"dump", (dir / "a.dbf").string()});
+  EXPECT_EQ(live.out.find("\"_deleted\""), std::string::npos);
+  EXPECT_EQ(std::count(live.out.begin(), live.out.end(), '\n'), 1);
+
+  // The dump appended to a second table dumps the same again.
+  create[1] = (dir / "b.dbf").string();
+  ASSERT_EQ(ismdb(create).status, 0);
+  write_text(dir / "dump.jsonl", r.out);
+  ASSERT_EQ(ismdb({"append", (dir / "b.dbf").string()}, dir / "dump.jsonl").status, 0);
+  EXPECT_EQ(ismdb({"dump", (dir / "b.dbf").string(), "--deleted"}).out, kRecords);
+  EXPECT_EQ(ismdb({"check", (dir / "b.dbf").string()}).out, "ok\n");
+}
+
+TEST(Ismdb, AppendRefusingALineLeavesTheTableAsItWas) {
+  TempDir dir;
+  ASSERT_EQ(ismdb({"create", (dir / "a.dbf").string(), "KOD:C:4", "DAT:D"}).status, 0);
+  write_text(dir / "in.jsonl", "{\"kod\":\"A\"}\n{\"kod\":\"B\",\"dat\":\"2024-13-01\"}\n");
+  expect_one_line_error(ismdb({"append", (dir / "a.dbf").string()}, dir / "in.jsonl"));
+  EXPECT_EQ(ismdb({"dump", (dir / "a.dbf").string(), "--deleted"}).out, "");
+}
+
+class IsmdbCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_OK(Table::create(path_, {{"KOD", FieldType::Character, 4}, {"NOTE", FieldType::Memo}}));
+    OpenOptions o;
+    o.mode = OpenMode::Exclusive;
+    auto t = testing::open_or_die(path_, o);
+    ASSERT_TRUE(t);
+    for (const char* kod : {"A", "B", "C"}) {
+      ASSERT_OK(t->append_blank());
+      ASSERT_OK(t->replace(0, std::string(kod)));
+      ASSERT_OK(t->replace(1, std::string(100, *kod)));
+    }
+    header_length_ = t->info().header_length;
+    record_length_ = t->info().record_length;
+    ASSERT_OK(t->close());
+    EXPECT_EQ(ismdb({"check", path_.string()}).out, "ok\n");
+  }
+
+  // Runs check and expects it to fail with `problem` among the listed problems.
+  void expect_problem(const std::string& problem, int count = 1) {
+    auto r = ismdb({"check", path_.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(problem), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "ismdb: " + path_.string() + ": " + std::to_string(count) +
+                         " problem(s) found\n");
+  }
+
+  TempDir dir_;
+  std::filesystem::path path_ = dir_ / "t.dbf";
+  uint64_t header_length_ = 0, record_length_ = 0;
+};
+
+TEST_F(IsmdbCheck, FindsARecordCountBeyondTheFile) {
+  patch(path_, 4, le32(5));
+  expect_problem("header counts 5 records but the file holds 3");
+}
+
+TEST_F(IsmdbCheck, FindsAMemoPointerOutOfRange) {
+  // NOTE of record 2 is the 4 bytes after the delete flag and KOD.
+  patch(path_, header_length_ + record_length_ + 1 + 4, le32(99999));
+  expect_problem("record 2 field NOTE: " + (dir_ / "t.fpt").string() +
+                 ": memo block 99999 lies beyond the memo file");
+}
+
+TEST_F(IsmdbCheck, FindsAMissingMemoFile) {
+  std::filesystem::remove(dir_ / "t.fpt");
+  expect_problem("memo file is missing");
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;  // "$D" is replaced by the test directory
+  const char* input;              // standard input, nullptr = none
+  const char* message;            // part of the one-line message
+};
+
+class IsmdbErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(IsmdbErrors, OneLineAndNonZeroStatus) {
+  TempDir dir;
+  ASSERT_EQ(ismdb({"create", (dir / "t.dbf").string(), "KOD:C:4", "N:N:3"}).status, 0);
+  write_text(dir / "short.dbf", std::string("\x30\x01\x02", 3));
+  std::vector<std::string> args;
+  for (auto a : GetParam().args) {
+    if (auto at = a.find("$D"); at != std::string::npos) a.replace(at, 2, dir.path().string());
+    args.push_back(a);
+  }
+  std::filesystem::path input = "/dev/null";
+  if (GetParam().input) write_text(input = dir / "in.jsonl", GetParam().input);
+  auto r = ismdb(args, input);
+  expect_one_line_error(r);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsmdbErrors,
+    ::testing::Values(
+        ErrorCase{"UnknownCommand", {"frobnicate"}, nullptr, "unknown command frobnicate"},
+        ErrorCase{"MissingFile", {"dump", "$D/none.dbf"}, nullptr, "not found"},
+        ErrorCase{"TruncatedTable", {"info", "$D/short.dbf"}, nullptr, "shorter than a table header"},
+        ErrorCase{"CheckOfTruncatedTable", {"check", "$D/short.dbf"}, nullptr, "shorter"},
+        ErrorCase{"BadFieldSpec", {"create", "$D/n.dbf", "KOD:X:4"}, nullptr, "KOD"},
+        ErrorCase{"ExistingTarget", {"create", "$D/t.dbf", "KOD:C:4"}, nullptr, "t.dbf"},
+        ErrorCase{"BadJson", {"append", "$D/t.dbf"}, "{\"kod\":\"A\"}\n{\"kod\":\n", "line 2"},
+        ErrorCase{"UnknownField", {"append", "$D/t.dbf"}, "{\"nope\":1}\n", "no field nope"},
+        ErrorCase{"ValueTooWide", {"append", "$D/t.dbf"}, "{\"n\":12345}\n", "line 1"},
+        ErrorCase{"DumpUsage", {"dump"}, nullptr, "usage"},
+        ErrorCase{"UnknownCodePage", {"dump", "$D/t.dbf", "--codepage", "12"}, nullptr,
+                  "unknown code page 12"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace xbase
