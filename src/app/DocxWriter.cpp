@@ -156,11 +156,31 @@ void DocxWriter::add_field(const QString& label) {
   body_.push_back(paragraph(run(label + QStringLiteral(": "), "<w:b/>") + control));
 }
 
+void DocxWriter::add_field(const QString& label, const QString& value) {
+  const QByteArray control = "<w:sdt><w:sdtPr><w:alias w:val=\"" + esc(label) +
+                             "\"/><w:tag w:val=\"" + esc(label) +
+                             "\"/><w:text/></w:sdtPr><w:sdtContent>" +
+                             run(value, "<w:u w:val=\"single\"/>") + "</w:sdtContent></w:sdt>";
+  body_.push_back(paragraph(run(label + QStringLiteral(": "), "<w:b/>") + control));
+}
+
 void DocxWriter::add_table(const QStringList& header, int empty_rows) {
+  add_table(header, {}, empty_rows);
+}
+
+void DocxWriter::add_table(const QStringList& header, const QList<QStringList>& rows,
+                           int empty_rows) {
   if (header.isEmpty()) return;
   const int columns = static_cast<int>(header.size());
-  const QByteArray cell_width = QByteArray::number(kTextWidth / columns);
+  // A leading number column stays narrow; the others share the rest of the width.
+  const bool numbered = columns > 1 && header.front() == QStringLiteral("№");
+  const int first = numbered ? 600 : kTextWidth / columns;
+  const int other = numbered ? (kTextWidth - first) / (columns - 1) : first;
+  QList<QByteArray> widths;
+  for (int i = 0; i < columns; ++i) widths << QByteArray::number(i == 0 ? first : other);
+  int column = 0;
   auto cell = [&](const QByteArray& content, bool shaded) {
+    const QByteArray& cell_width = widths[column++ % columns];
     QByteArray c = "<w:tc><w:tcPr><w:tcW w:w=\"" + cell_width + "\" w:type=\"dxa\"/>";
     if (shaded) c += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"D9D9D9\"/>";
     return c + "</w:tcPr>" + content + "</w:tc>";
@@ -168,10 +188,16 @@ void DocxWriter::add_table(const QStringList& header, int empty_rows) {
   QByteArray t = "<w:tbl><w:tblPr><w:tblW w:w=\"" + QByteArray::number(kTextWidth) +
                  "\" w:type=\"dxa\"/>" + kTableBorders +
                  "<w:tblLook w:val=\"04A0\" w:firstRow=\"1\"/></w:tblPr><w:tblGrid>";
-  for (int i = 0; i < columns; ++i) t += "<w:gridCol w:w=\"" + cell_width + "\"/>";
+  for (const QByteArray& w : widths) t += "<w:gridCol w:w=\"" + w + "\"/>";
   t += "</w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>";
   for (const QString& h : header) t += cell(paragraph(run(h, "<w:b/>")), true);
   t += "</w:tr>";
+  for (const QStringList& row : rows) {
+    t += "<w:tr>";
+    for (int i = 0; i < columns; ++i)
+      t += cell(i < row.size() ? paragraph(run(row[i])) : QByteArray("<w:p/>"), false);
+    t += "</w:tr>";
+  }
   for (int r = 0; r < empty_rows; ++r) {
     t += "<w:tr><w:trPr><w:trHeight w:val=\"400\"/></w:trPr>";
     for (int i = 0; i < columns; ++i) t += cell("<w:p/>", false);

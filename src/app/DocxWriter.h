@@ -33,8 +33,13 @@ class DocxWriter {
   // A field to fill: the label and, beside it, a line of underscores (a plain-text content
   // control, so that Word offers it as a field; other readers show the label and the line).
   void add_field(const QString& label);
+  // A field already filled in (a document made from the form).
+  void add_field(const QString& label, const QString& value);
   // A table with a header row and `empty_rows` empty rows to fill in.
   void add_table(const QStringList& header, int empty_rows);
+  // A table with a header row, filled rows (cells beyond the header are dropped) and then
+  // `empty_rows` empty rows.
+  void add_table(const QStringList& header, const QList<QStringList>& rows, int empty_rows = 0);
   // A signature line: "label ______ / name /".
   void add_signature(const QString& label);
 

@@ -1,7 +1,7 @@
 #include "app/DocxWriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "DocxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,24 +16,7 @@ namespace {
 
 using ism::DocxWriter;
 
-// The members of a ZIP archive, name -> bytes, read back with libarchive.
-std::map<std::string, QByteArray> unzip(const QByteArray& zip) {
-  std::map<std::string, QByteArray> members;
-  archive* a = archive_read_new();
-  archive_read_support_format_zip(a);
-  EXPECT_EQ(archive_read_open_memory(a, zip.constData(), static_cast<size_t>(zip.size())),
-            ARCHIVE_OK);
-  archive_entry* e = nullptr;
-  while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-    QByteArray bytes;
-    char buf[4096];
-    la_ssize_t n;
-    while ((n = archive_read_data(a, buf, sizeof buf)) > 0) bytes.append(buf, n);
-    members[archive_entry_pathname(e)] = bytes;
-  }
-  archive_read_free(a);
-  return members;
-}
+using ism::test::unzip;
 
 bool well_formed(const QByteArray& xml) {
   QXmlStreamReader r(xml);
@@ -108,6 +91,29 @@ TEST(DocxWriter, LibreOfficeOpensTheDocument) {
                                "Пункт проверки", "Капитан"})
     EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                            << out.toStdString();
+}
+
+}  // namespace
+
+#include "app/DocxEmbedded.h"
+
+namespace {
+
+TEST(EmbeddedDocument, RoundTripsAndRefusesForeignOrDamagedBytes) {
+  const ism::EmbeddedDocument doc{QStringLiteral("docx"), QStringLiteral("Акт №1.docx"),
+                                  QByteArray("PK\x03\x04 body", 11)};
+  const QByteArray stored = ism::embed_document(doc);
+  auto back = ism::parse_embedded_document(stored);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->extension, QStringLiteral("DOCX"));
+  EXPECT_EQ(back->file_name, doc.file_name);
+  EXPECT_EQ(back->bytes, doc.bytes);
+
+  // An object another program embedded, and every truncation of ours, is not taken as ours.
+  EXPECT_FALSE(ism::parse_embedded_document(QByteArray("\x15\x1c\x32\x00 OLE object", 15)));
+  for (qsizetype n = 0; n < stored.size(); ++n)
+    EXPECT_FALSE(ism::parse_embedded_document(stored.left(n))) << "truncated to " << n;
+  EXPECT_FALSE(ism::parse_embedded_document(stored + "x"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
+#include "documents/ui/DocumentsWindows.h"
 #include "platform/ui/ReportPreview.h"
 
 namespace ism {
@@ -72,6 +73,7 @@ void register_frame(WindowRegistry& r) {
 
 void register_windows(WindowRegistry& registry) {
   register_frame(registry);
+  register_documents_windows(registry);
 }
 
 }  // namespace ism

@@ -1,0 +1,62 @@
+#include "app/DocxEmbedded.h"
+
+namespace ism {
+
+namespace {
+
+constexpr int kMagicSize = 8;
+constexpr char kVersion = 1;
+constexpr int kMaxExtension = 16;
+constexpr int kMaxName = 1024;
+
+void put_le(QByteArray& out, quint64 value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+quint64 get_le(const QByteArray& in, qsizetype at, int bytes) {
+  quint64 v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<quint64>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+QByteArray embed_document(const EmbeddedDocument& document) {
+  const QByteArray ext = document.extension.toUpper().toLatin1().left(kMaxExtension);
+  QByteArray name = document.file_name.toUtf8();
+  if (name.size() > kMaxName) name.truncate(kMaxName);
+  QByteArray out(kEmbeddedMagic, kMagicSize);
+  out.append(kVersion);
+  put_le(out, static_cast<quint64>(ext.size()), 1);
+  out.append(ext);
+  put_le(out, static_cast<quint64>(name.size()), 2);
+  out.append(name);
+  put_le(out, static_cast<quint64>(document.bytes.size()), 4);
+  out.append(document.bytes);
+  return out;
+}
+
+std::optional<EmbeddedDocument> parse_embedded_document(const QByteArray& stored) {
+  if (stored.size() < kMagicSize + 2 || !stored.startsWith(QByteArray(kEmbeddedMagic, kMagicSize)) ||
+      stored[kMagicSize] != kVersion)
+    return std::nullopt;
+  qsizetype at = kMagicSize + 1;
+  const int ext_len = static_cast<unsigned char>(stored[at++]);
+  if (ext_len > kMaxExtension || stored.size() < at + ext_len + 2) return std::nullopt;
+  EmbeddedDocument doc;
+  doc.extension = QString::fromLatin1(stored.mid(at, ext_len));
+  at += ext_len;
+  const auto name_len = static_cast<qsizetype>(get_le(stored, at, 2));
+  at += 2;
+  if (name_len > kMaxName || stored.size() < at + name_len + 4) return std::nullopt;
+  doc.file_name = QString::fromUtf8(stored.mid(at, name_len));
+  at += name_len;
+  const auto size = static_cast<qsizetype>(get_le(stored, at, 4));
+  at += 4;
+  if (stored.size() - at != size) return std::nullopt;
+  doc.bytes = stored.mid(at);
+  return doc;
+}
+
+}  // namespace ism

@@ -1,0 +1,229 @@
+#include "documents/ui/IsmWindow.h"
+
+#include "app/CommonProcedures.h"
+#include "data/Messages.h"
+#include "data/Opener.h"
+#include "data/Records.h"
+#include "documents/DocumentKeys.h"
+#include "documents/OperativeStore.h"
+#include "documents/TemplateStore.h"
+#include "documents/ui/IsmHost.h"
+#include "documents/ui/TreeImages.h"
+#include "platform/Paths.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace ism {
+
+namespace {
+
+QIcon picture(const Globals& g, const QString& file) {
+  const QString path = resolve_path(join_path(g.SPR_pict.trimmed(), file));
+  return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+}  // namespace
+
+IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
+    : QWidget(parent),
+      host_(host),
+      g_(host.globals()),
+      env_{host.globals(), ws_, host.prompter(), host.clock(), pause_, nullptr} {
+  setObjectName(QStringLiteral("ism"));
+  setWindowTitle(QStringLiteral("List of SMS documents"));
+  // No branch yet.
+  g_.cur_year.clear();
+  build_controls();
+  build_operative_controls();
+  template_model_.set_images(template_images());
+  operative_model_.set_images(operative_images());
+
+  fil_doc_ = join_path(g_.dir_tmp.trimmed(), QStringLiteral("I") + NAME_TMP(host.clock()));
+  fil_ext_ = QStringLiteral(".JPG");
+  dir_klas_ = g_.SPR_klas;
+  g_.dir_bas = g_.dir_bas1;
+  mcolor_ = 1;
+
+  if (host_.isShip()) {
+    mves_ = g_.SPR_city.trimmed();
+    mbranch_ = QString::fromLatin1(kShipBranch);
+    Ref_callTYP_->setText(mves_);
+    Ref_callTYP_->setEnabled(false);
+  }
+  // The vessel's branch: on board the installation's own; in the office none until chosen.
+  g_.cur_year = mbranch_;
+  set_command_states();
+  refresh_head(true);
+}
+
+IsmWindow::IsmWindow(std::unique_ptr<IsmHost> host, QWidget* parent)
+    : IsmWindow(*host, parent) {
+  owned_host_ = std::move(host);
+}
+
+IsmWindow::~IsmWindow() {
+  if (!closed_) close_companions();
+}
+
+QToolButton* IsmWindow::base_button(int k) const {
+  return qobject_cast<QToolButton*>(OpCompany_->button(k));
+}
+
+QToolButton* IsmWindow::ComGrTree_button(const QString& name) const {
+  for (auto* b : ComGrTree_->findChildren<QToolButton*>())
+    if (b->text() == name) return b;
+  return nullptr;
+}
+
+// --- bases and sections ----------------------------------------------------------------------
+
+bool IsmWindow::choose_base(int k) {
+  if (k < 1 || k > kBaseCount) return false;
+  if (k == kIspsBase && host_.passw(g_.SPR_p_ispscode)) {
+    // Back to the button of the base whose directory is still current.
+    const int current = base_of_directory(g_, g_.dir_bas);
+    if (QAbstractButton* b = OpCompany_->button(current > 0 ? current : mcolor_)) b->setChecked(true);
+    return false;
+  }
+  g_.dir_bas = g_.base_dir(k);
+  mcolor_ = k;
+  if (QAbstractButton* b = OpCompany_->button(k)) b->setChecked(true);
+  refresh_head(false);
+  init_pic();
+  return true;
+}
+
+void IsmWindow::names_head() {
+  const QSignalBlocker block(ComboHead_);
+  ComboHead_->clear();
+  for (const SectionRow& row : section_rows(g_, mcolor_, chrl_)) {
+    ComboHead_->addItem(picture(g_, QString::fromLatin1(base_info(mcolor_).section_picture)),
+                        row.title, row.page_table);
+  }
+}
+
+int IsmWindow::current_section() const { return ComboHead_->currentIndex() + 1; }
+
+void IsmWindow::refresh_head(bool is_new) {
+  names_head();
+  {
+    const QSignalBlocker block(ComboHead_);
+    ComboHead_->setCurrentIndex(ComboHead_->count() > 0 ? 0 : -1);
+  }
+  template_selection_.forget();
+  if (is_new) {
+    refresh_ole();
+  } else {
+    choose_section(current_section());
+  }
+}
+
+void IsmWindow::choose_section(int row) {
+  {
+    const QSignalBlocker block(ComboHead_);
+    ComboHead_->setCurrentIndex(row >= 1 && row <= ComboHead_->count() ? row - 1 : -1);
+  }
+  template_selection_.forget();
+  refresh_ole();
+  init_pic();
+}
+
+// --- language --------------------------------------------------------------------------------
+
+void IsmWindow::set_language_picture() {
+  const QString file = chrl_ ? QStringLiteral("lat.bmp") : QStringLiteral("rus.bmp");
+  const QIcon icon = picture(g_, file);
+  Check3_->setIcon(icon);
+  Check3_->setText(icon.isNull() ? (chrl_ ? QStringLiteral("Eng") : QStringLiteral("Rus"))
+                                 : QString());
+}
+
+void IsmWindow::set_english(bool english) {
+  chrl_ = english;
+  {
+    const QSignalBlocker block(Check3_);
+    Check3_->setChecked(english);
+  }
+  set_language_picture();
+  const int row = current_section();
+  names_head();
+  {
+    const QSignalBlocker block(ComboHead_);
+    ComboHead_->setCurrentIndex(row >= 1 && row <= ComboHead_->count() ? row - 1 : -1);
+  }
+  const QString selected = template_model_.key_of(oleTree_->currentIndex());
+  refresh_ole(QStringLiteral("NO_INIT"));
+  if (selected.isEmpty() || !select_template_key(selected)) {
+    const QModelIndex first = template_model_.index_of_node(0);
+    if (first.isValid()) {
+      oleTree_->setCurrentIndex(first);
+      oleTree_->expand(first);
+    }
+    init_f();
+  }
+}
+
+// --- companions ------------------------------------------------------------------------------
+
+void IsmWindow::init_pic(const QString& mode) {
+  // The pages viewer, the operative document viewer and the nonconformities register follow
+  // this window through the application object once they exist; until then nothing is shown.
+  Q_UNUSED(mode);
+  notify();
+}
+
+void IsmWindow::set_pages_viewer(bool on) {
+  {
+    const QSignalBlocker block(Check1_);
+    Check1_->setChecked(on);
+  }
+  if (!on) {
+    if (host_.form(QStringLiteral("pages"))) host_.releaseMasFrm({QStringLiteral("pages")});
+  } else {
+    if (Check2_->isChecked()) Check2_->setChecked(false);
+    if (host_.window_available(QStringLiteral("pages")))
+      host_.DoSinglForm(QStringLiteral("pages"), false, QStringLiteral("ISM"));
+  }
+  notify();
+}
+
+void IsmWindow::notify() {
+  emit state_changed();
+  host_.state_changed();
+}
+
+// --- closing ---------------------------------------------------------------------------------
+
+void IsmWindow::close_companions() {
+  closed_ = true;
+  if (!fil_doc_.isEmpty()) QFile::remove(fil_doc_ + fil_ext_);
+  host_.releaseMasFrm({QStringLiteral("pages"), QStringLiteral("techrep"),
+                       QStringLiteral("non_conf")});
+  ws_.close_all();
+  g_.SPR_klas = dir_klas_;
+}
+
+void IsmWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) close_companions();
+  event->accept();
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+QString IsmWindow::newkey(const QString& kind) {
+  if (kind.trimmed().toUpper() == QLatin1String("USER")) return newkey_user(env_);
+  return newkey_head(env_, mkod_prj_);
+}
+
+void IsmWindow::report_problems(const DocumentTree& tree) {
+  for (const TreeProblem& p : tree.problems()) err_tree(env_, p.message(), p.key, p.parent, p.recno);
+}
+
+}  // namespace ism

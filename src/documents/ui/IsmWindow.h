@@ -1,0 +1,185 @@
+// The documents window `ism` ("List of SMS documents"), published as oFormIsm: the template
+// tree of one section of one base above, the operative tree of one vessel and year below.
+// This file pair holds the frame (opening, placement, bases, sections, language, closing);
+// IsmTemplateSide.cpp the template tree; IsmLayout.cpp the splitter and the positions of the
+// operative controls, which keep their distance below the template tree.
+//
+// Other windows call the methods named as the program names them: refresh_head, refresh_ole,
+// init_f, init_pic, checkbuttons, newkey. The menu conditions read the properties mbranch,
+// mves and template_node_selected.
+#pragma once
+
+#include "data/DataEnv.h"
+#include "data/Pause.h"
+#include "data/Workspace.h"
+#include "documents/DocumentBases.h"
+#include "documents/DocumentTreeModel.h"
+#include "documents/SelectionPicture.h"
+#include "documents/TreeSplit.h"
+
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QSpinBox;
+class QToolButton;
+class QTreeView;
+
+namespace ism {
+
+class IsmHost;
+
+class IsmWindow final : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString mbranch READ mbranch)
+  Q_PROPERTY(QString mves READ mves)
+  Q_PROPERTY(bool template_node_selected READ template_node_selected)
+  Q_PROPERTY(int mcolor READ mcolor)
+  Q_PROPERTY(QString mkod_prj READ mkod_prj)
+  Q_PROPERTY(QString mkod_fix READ mkod_fix)
+  Q_PROPERTY(bool chrl READ chrl)
+
+ public:
+  static constexpr int kWidth = 304;
+
+  // Opening: base 1, its first section, Russian names; on board the installation's vessel.
+  // The host must outlive the window.
+  explicit IsmWindow(IsmHost& host, QWidget* parent = nullptr);
+  // The same with a host the window owns (the program's application host).
+  explicit IsmWindow(std::unique_ptr<IsmHost> host, QWidget* parent = nullptr);
+  ~IsmWindow() override;
+
+  // --- methods other windows call ------------------------------------------------------------
+  // Section list of the current base, row 1, selection picture forgotten; is_new: rebuild the
+  // tree only, otherwise the section change (tree, then init_pic).
+  void refresh_head(bool is_new);
+  // "REFRESH" rebuilds the tree and selects node 1; "NO_INIT" leaves the selection to the
+  // caller.
+  void refresh_ole(const QString& mode = QStringLiteral("REFRESH"));
+  void init_f();
+  void init_pic(const QString& mode = {});
+  void checkbuttons();
+  // "HEAD" (section of the tree) or "USER" (operative file of the branch and year).
+  QString newkey(const QString& kind = QStringLiteral("HEAD"));
+  // Selects the template node of key (expanding node 1 when it is that node) and runs init_f.
+  // False when the tree has no such node.
+  bool select_template_key(const QString& key);
+
+  // --- what the user does ----------------------------------------------------------------
+  // Base button k; the ISPS base asks its function password first. False when refused (the
+  // button of the current base is checked again).
+  bool choose_base(int k);
+  // Section row (1-based) of the section list; 0 for none.
+  void choose_section(int row);
+  // The "Rus/Eng" switch.
+  void set_english(bool english);
+  // Clicking a template node.
+  void click_template_node(const QString& key);
+  // The pages viewer toggle (Check1).
+  void set_pages_viewer(bool on);
+  // The splitter: > 0 up, < 0 down, 0 rebalance.
+  void move_splitter(int direction);
+
+  // --- state ---------------------------------------------------------------------------------
+  QString mbranch() const { return mbranch_; }
+  QString mves() const { return mves_; }
+  bool template_node_selected() const { return !mkod_fix_.trimmed().isEmpty(); }
+  int mcolor() const { return mcolor_; }
+  QString mkod_prj() const { return mkod_prj_; }
+  QString mkod_fix() const { return mkod_fix_; }
+  bool chrl() const { return chrl_; }
+  QString cnextkey() const { return cnextkey_; }
+  const QString& fil_doc() const { return fil_doc_; }
+  const QString& fil_ext() const { return fil_ext_; }
+  int current_section() const;  // row of the section list, 0 for none
+  const TreeSplit& split() const { return split_; }
+
+  DataEnv& env() { return env_; }
+  DocumentTreeModel& template_model() { return template_model_; }
+  QTreeView* oleTree() const { return oleTree_; }
+  QTreeView* OleTreeUser() const { return OleTreeUser_; }
+  QComboBox* ComboHead() const { return ComboHead_; }
+  QToolButton* base_button(int k) const;
+  QToolButton* Check1() const { return Check1_; }
+  QToolButton* Check3() const { return Check3_; }
+  QWidget* ComGrTree() const { return ComGrTree_; }
+  QToolButton* ComGrTree_button(const QString& name) const;
+  QSpinBox* Spinner2() const { return Spinner2_; }
+  QLineEdit* Ref_callTYP() const { return Ref_callTYP_; }
+
+ signals:
+  // The state that the menu conditions and the companion windows follow has changed.
+  void state_changed();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_controls();
+  void build_operative_controls();
+  void place();
+  void layout_trees();
+  void names_head();
+  void set_language_picture();
+  void report_problems(const DocumentTree& tree);
+  void close_companions();
+  void set_command_states();
+  void notify();
+
+  std::unique_ptr<IsmHost> owned_host_;
+  IsmHost& host_;
+  Globals& g_;
+  Workspace ws_;
+  Pause pause_;
+  DataEnv env_;
+
+  // Window state, named as the program names it.
+  bool chrl_ = false;
+  int mcolor_ = 1;
+  QString mkod_prj_;
+  QString mkod_fix_;
+  QString cnextkey_;
+  QString cnextkey2_;
+  QString mves_;
+  QString mbranch_;
+  QString dir_klas_;
+  QString fil_doc_;
+  QString fil_ext_;
+  bool placed_ = false;
+  bool closed_ = false;
+
+  DocumentTreeModel template_model_;
+  DocumentTreeModel operative_model_;
+  SelectionPicture template_selection_;
+  TreeSplit split_;
+
+  // Template side.
+  QButtonGroup* OpCompany_ = nullptr;
+  QComboBox* ComboHead_ = nullptr;
+  QTreeView* oleTree_ = nullptr;
+  QToolButton* Check1_ = nullptr;
+  QToolButton* Check3_ = nullptr;
+  QWidget* ComGrTree_ = nullptr;
+  QWidget* header_ = nullptr;
+
+  // Operative side: its controls keep their distance below the template tree.
+  QFrame* frame_ = nullptr;
+  QLineEdit* Ref_callTYP_ = nullptr;
+  QSpinBox* Spinner1_ = nullptr;
+  QComboBox* Combo1_ = nullptr;
+  QToolButton* Check5_ = nullptr;
+  QToolButton* Check2_ = nullptr;
+  QWidget* CommandMain1_ = nullptr;
+  QWidget* CommandMain2_ = nullptr;
+  QToolButton* ComClearRed_ = nullptr;
+  QToolButton* ComPrintMsg_ = nullptr;
+  QTreeView* OleTreeUser_ = nullptr;
+  QSpinBox* Spinner2_ = nullptr;  // the splitter
+};
+
+}  // namespace ism

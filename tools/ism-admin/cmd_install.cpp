@@ -1,0 +1,73 @@
+// ism-admin create-installation DIR [--ship NAME] [--demo] [--force] [--admin NAME]
+//
+// Creates a new installation in DIR: the directory layout, every table of the catalogue with
+// its tags, the year template, the pictures and the settings file. --ship NAME makes an
+// installation on board of that vessel; --demo adds the demo data set (its users and their
+// passwords are listed in the README); without --demo the administrator (ADMIN unless --admin
+// names another) gets the password from the environment variable ISM_ADMIN_PASSWORD or, when
+// that is not set, from the console. A directory that already holds files is refused unless
+// --force is given.
+#include "Command.h"
+
+#include "app/Installation.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace ism::admin {
+namespace {
+
+int run_create_installation(Context& ctx) {
+  InstallationOptions options;
+  QStringList args = ctx.args;
+  while (!args.isEmpty()) {
+    const QString a = args.takeFirst();
+    if (a == QLatin1String("--ship") && !args.isEmpty()) {
+      options.ship = args.takeFirst();
+    } else if (a == QLatin1String("--admin") && !args.isEmpty()) {
+      options.admin_name = args.takeFirst();
+    } else if (a == QLatin1String("--demo")) {
+      options.demo = true;
+    } else if (a == QLatin1String("--force")) {
+      options.force = true;
+    } else if (!a.startsWith(QLatin1String("--")) && options.root.isEmpty()) {
+      options.root = a;
+    } else {
+      return fail(QStringLiteral("create-installation: unexpected argument %1").arg(a));
+    }
+  }
+  if (options.root.isEmpty()) options.root = ctx.installation;
+  if (options.root.isEmpty()) return fail(QStringLiteral("create-installation: DIR is missing"));
+  if (!options.ship.isEmpty() && options.ship.trimmed().isEmpty())
+    return fail(QStringLiteral("create-installation: the ship's name is empty"));
+
+  if (!options.demo) {
+    options.admin_password = qEnvironmentVariable("ISM_ADMIN_PASSWORD");
+    if (options.admin_password.isEmpty()) {
+      const auto typed = ctx.prompter.input(QStringLiteral("ISM"),
+                                            QStringLiteral("Password of %1")
+                                                .arg(options.admin_name.toUpper()),
+                                            QString(), true);
+      if (typed) options.admin_password = *typed;
+    }
+  }
+
+  SystemClock clock;
+  Installation installation(ctx.prompter, clock);
+  const auto st = installation.create(options);
+  if (!st.ok()) return fail(QString::fromStdString(st.error().message));
+  std::printf("ism-admin: %s installation in %s (settings %s)\n",
+              options.demo ? "demo" : "new", qUtf8Printable(QDir::cleanPath(options.root)),
+              qUtf8Printable(installation.settings_path()));
+  return 0;
+}
+
+}  // namespace
+
+ISM_ADMIN_COMMAND("create-installation",
+                  "create-installation DIR [--ship NAME] [--demo] [--force] [--admin NAME]   "
+                  "create a new installation (the demo data set with --demo)",
+                  run_create_installation);
+
+}  // namespace ism::admin
