@@ -148,6 +148,17 @@ Status File::unlock(uint64_t start, uint64_t length) {
   return {};
 }
 
+Status sync_directory(const std::filesystem::path& dir) {
+  const auto d = dir.empty() ? std::filesystem::path(".") : dir;
+  const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return io_error("cannot open", d, errno);
+  const int r = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (r != 0) return io_error("cannot sync", d, err);
+  return {};
+}
+
 std::filesystem::path find_file_nocase(const std::filesystem::path& dir, const std::string& name) {
   std::error_code ec;
   const auto exact = dir / name;

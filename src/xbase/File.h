@@ -55,6 +55,9 @@ class File {
   bool writable_;
 };
 
+// Makes the renames and creations inside `dir` durable.
+Status sync_directory(const std::filesystem::path& dir);
+
 // Finds `name` in `dir` ignoring case (tables copied from Windows have any case); the exact
 // name wins. Empty when there is none.
 std::filesystem::path find_file_nocase(const std::filesystem::path& dir, const std::string& name);

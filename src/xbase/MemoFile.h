@@ -49,6 +49,7 @@ class MemoFile {
   // new data fits in its blocks; otherwise new blocks are taken at the end. Empty data = 0.
   // `shared` takes the allocation lock so that two processes never take the same blocks.
   Result<uint32_t> write(uint32_t old_block, std::string_view data, uint32_t type, bool shared);
+  Status sync() { return file_->sync(); }
   // Empties the file (zap).
   Status reset();
   Result<uint64_t> file_size() const { return file_->size(); }

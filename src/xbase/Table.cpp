@@ -49,6 +49,43 @@ std::filesystem::path find_memo(const std::filesystem::path& dbf, MemoKind kind)
   return find_file_nocase(dbf.parent_path(), wanted.filename().string());
 }
 
+// Pack builds the new files beside the old ones and commits them in three renames:
+//   1. NAME.dbf.pack -> NAME.dbf.packed   (both new files complete and synced: the commit point)
+//   2. NAME.fpt.pack -> NAME.fpt
+//   3. NAME.dbf.packed -> NAME.dbf
+// A crash before 1 leaves the old pair (the .pack files are stale); after 1 the open finishes
+// steps 2 and 3, so the table and its memo file always belong together.
+std::filesystem::path packing_path(const std::filesystem::path& p) { return p.string() + ".pack"; }
+std::filesystem::path packed_path(const std::filesystem::path& dbf) { return dbf.string() + ".packed"; }
+
+Status finish_interrupted_pack(const std::filesystem::path& dbf) {
+  std::error_code ec;
+  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
+  // Only one process may finish it, and not while the packer itself is still at work (it holds
+  // the old table exclusively until its last rename).
+  auto old = File::open(dbf, File::Mode::ReadWrite);
+  if (!old) return old.error();
+  if (!(*old)->lock(kOpenLock, 1, LockKind::Write, 0).ok()) return {};
+  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
+  const auto fail = [&](const std::filesystem::path& from) {
+    return make_error(ErrorKind::Io, "cannot finish the interrupted pack of " + dbf.string() +
+                                         " (" + from.string() + "): " + ec.message());
+  };
+  for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt3}) {
+    const auto pending =
+        find_file_nocase(dbf.parent_path(), packing_path(memo_path_for(dbf, kind)).filename().string());
+    if (pending.empty()) continue;
+    const std::string name = pending.stem().string();  // without ".pack"
+    auto target = find_file_nocase(dbf.parent_path(), name);
+    if (target.empty()) target = dbf.parent_path() / name;
+    std::filesystem::rename(pending, target, ec);
+    if (ec) return fail(pending);
+  }
+  std::filesystem::rename(packed_path(dbf), dbf, ec);
+  if (ec) return fail(packed_path(dbf));
+  return sync_directory(dbf.parent_path());
+}
+
 }  // namespace
 
 struct Table::Impl {
@@ -271,6 +308,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
   }
   if (d->exclusive && options.read_only)
     return make_error(ErrorKind::Invalid, "an exclusive open needs write access");
+
+  XBASE_TRY(finish_interrupted_pack(d->path));
 
   // Take the open lock; a pack or upgrade by another process may have replaced the file
   // while we waited, so the lock only counts when the path still names our file.
@@ -944,11 +983,11 @@ Status Table::pack() {
   XBASE_TRY(d_->flush());
   XBASE_TRY(d_->commit_pending());
 
-  // The packed table is built beside the old one and renamed over it, memo file first. The
-  // new file is locked exclusively before it gets the table's name, so no other process can
-  // open it in between.
-  const auto tmp_dbf = std::filesystem::path(d_->path.string() + ".pack");
-  const auto tmp_memo = std::filesystem::path(d_->memo_path.string() + ".pack");
+  // The packed table is built beside the old one and committed as finish_interrupted_pack
+  // describes. The new file is locked exclusively before it gets the table's name, so no
+  // other process can open it in between.
+  const auto tmp_dbf = packing_path(d_->path);
+  const auto tmp_memo = packing_path(d_->memo_path);
   auto out = File::open(tmp_dbf, File::Mode::CreateTruncate);
   if (!out) return out.error();
   XBASE_TRY((*out)->lock(kOpenLock, 1, LockKind::Write, 0));
@@ -1001,14 +1040,25 @@ Status Table::pack() {
   nh.set_today();
   XBASE_TRY((*out)->write_at(1, nh.encode_date_and_count()));
   XBASE_TRY((*out)->sync());
-  std::error_code ec;
   if (new_memo) {
+    XBASE_TRY(new_memo->sync());
     new_memo.reset();
-    std::filesystem::rename(tmp_memo, d_->memo_path, ec);
-    if (ec) return make_error(ErrorKind::Io, "cannot replace " + d_->memo_path.string() + ": " + ec.message());
   }
-  std::filesystem::rename(tmp_dbf, d_->path, ec);
-  if (ec) return make_error(ErrorKind::Io, "cannot replace " + d_->path.string() + ": " + ec.message());
+  const auto dir = d_->path.parent_path();
+  std::error_code ec;
+  const auto cannot = [&](const std::filesystem::path& p) {
+    return make_error(ErrorKind::Io, "cannot replace " + p.string() + ": " + ec.message());
+  };
+  std::filesystem::rename(tmp_dbf, packed_path(d_->path), ec);
+  if (ec) return cannot(d_->path);
+  XBASE_TRY(sync_directory(dir));
+  if (d_->memo) {
+    std::filesystem::rename(tmp_memo, d_->memo_path, ec);
+    if (ec) return cannot(d_->memo_path);
+  }
+  std::filesystem::rename(packed_path(d_->path), d_->path, ec);
+  if (ec) return cannot(d_->path);
+  XBASE_TRY(sync_directory(dir));
   (*out)->set_path(d_->path);
   d_->dbf = std::move(*out);
   if (d_->memo) {
