@@ -29,8 +29,9 @@ constexpr Factor kFactors[] = {
     {"1", "2", "Оценка всех выявленных рисков для судна, персонала и среды, меры защиты",
      "Assessment of all identified risks to ships, personnel and the environment, "
      "appropriate safeguards"},
-    {"1", "3", "Постоянное совершенствование навыков управления безопасностью на берегу и на "
-               "судах, включая подготовку к аварийным ситуациям",
+    {"1", "3",
+     "Постоянное совершенствование навыков управления безопасностью на берегу и на "
+     "судах, включая подготовку к аварийным ситуациям",
      "Continuous improvement of safety management skills ashore and aboard, including "
      "preparation for emergencies"},
     {"1", "4", "Соблюдение обязательных правил и учёт применимых кодексов и рекомендаций",
@@ -42,13 +43,15 @@ constexpr Factor kFactors[] = {
     {"2", "2", "Политика внедрена и поддерживается на всех уровнях на берегу и на судах",
      "The policy is implemented and maintained at all levels ashore and afloat"},
 
-    {"3", "1", "Ответственность, полномочия и взаимоотношения персонала определены и "
-               "документированы",
+    {"3", "1",
+     "Ответственность, полномочия и взаимоотношения персонала определены и "
+     "документированы",
      "Responsibility, authority and interrelation of all personnel are defined and documented"},
     {"3", "2", "Достаточные ресурсы и поддержка с берега для работы назначенного лица",
      "Adequate resources and shore-based support for the designated person"},
-    {"3", "3", "Сведения о Компании, принявшей ответственность за эксплуатацию судна, "
-               "сообщены Администрации",
+    {"3", "3",
+     "Сведения о Компании, принявшей ответственность за эксплуатацию судна, "
+     "сообщены Администрации",
      "The Company that assumed responsibility for operating the ship is reported to the "
      "Administration"},
 
@@ -87,10 +90,8 @@ constexpr Factor kFactors[] = {
      "Procedures, plans and instructions, including checklists, for key shipboard operations"},
     {"7", "2", "Задачи определены и поручены квалифицированному персоналу",
      "The tasks involved are defined and assigned to qualified personnel"},
-    {"7", "3", "Несение вахты и безопасность мореплавания",
-     "Watchkeeping and safe navigation"},
-    {"7", "4", "Грузовые операции и бункеровка",
-     "Cargo operations and bunkering"},
+    {"7", "3", "Несение вахты и безопасность мореплавания", "Watchkeeping and safe navigation"},
+    {"7", "4", "Грузовые операции и бункеровка", "Cargo operations and bunkering"},
 
     {"8", "1", "Выявлены возможные аварийные ситуации и порядок действий при них",
      "Potential emergency situations are identified and responses are established"},
@@ -140,25 +141,23 @@ constexpr Factor kFactors[] = {
 
 // --- Positions on board, with the two common additions to the frame's ten. ---
 constexpr Position kPositions[] = {
-    {"Captain", "Капитан", 1},        {"Ch.mate", "Ст.пом.капитана", 2},
+    {"Captain", "Капитан", 1},          {"Ch.mate", "Ст.пом.капитана", 2},
     {"2d mate", "2ой пом.капитана", 3}, {"3d mate", "3ий пом.капитана", 4},
-    {"Ch.engin", "Ст.механик", 5},    {"2d engin", "2ой механик", 6},
-    {"3d engin", "3ий механик", 7},   {"El.engin", "Электро-механик", 8},
-    {"Boatswain", "Боцман", 9},       {"Sailor", "Матрос-мот.", 10},
-    {"Motorman", "Моторист", 11},     {"Cook", "Повар", 12},
+    {"Ch.engin", "Ст.механик", 5},      {"2d engin", "2ой механик", 6},
+    {"3d engin", "3ий механик", 7},     {"El.engin", "Электро-механик", 8},
+    {"Boatswain", "Боцман", 9},         {"Sailor", "Матрос-мот.", 10},
+    {"Motorman", "Моторист", 11},       {"Cook", "Повар", 12},
 };
 
 constexpr Department kDepartments[] = {
     {"КАПИТАН ВОРОНИН", "KAPITAN VORONIN", "Сухогруз, IMO 9301234, флаг Мальта", true},
     {"СЕВЕРНАЯ ЗВЕЗДА", "SEVERNAYA ZVEZDA", "Танкер-продуктовоз, IMO 9405678, флаг Кипр", true},
-    {"ОТДЕЛ БЕЗОПАСНОСТИ", "SAFETY DEPARTMENT", "Служба безопасности мореплавания, офис",
-     false},
+    {"ОТДЕЛ БЕЗОПАСНОСТИ", "SAFETY DEPARTMENT", "Служба безопасности мореплавания, офис", false},
 };
 
 constexpr User kUsers[] = {
-    {kAdminName, 7, kAdminPassword},  {"DPA", 6, "DPA"},
-    {"EDITOR", 5, "EDITOR"},          {"MASTER", 4, "MASTER"},
-    {"OFFICER", 3, "OFFICER"},        {"USER1", 2, "USER1"},
+    {kAdminName, 7, kAdminPassword}, {"DPA", 6, "DPA"},         {"EDITOR", 5, "EDITOR"},
+    {"MASTER", 4, "MASTER"},         {"OFFICER", 3, "OFFICER"}, {"USER1", 2, "USER1"},
     {"GUEST", 1, "GUEST"},
 };
 
@@ -174,11 +173,11 @@ constexpr Element image(int depth, const char* name, const char* lat, int pages)
 }
 // A form to be filled: periodicity, who fills, where and how long kept, importance, planned
 // copies a year, factors, the kind of template and (optionally) its table columns.
-constexpr Element form(int depth, const char* name, const char* lat, int n5, int n4, int n3,
-                       int n2, int importance, int min, int max, const char* factors, Form kind,
+constexpr Element form(int depth, const char* name, const char* lat, int n5, int n4, int n3, int n2,
+                       int importance, int min, int max, const char* factors, Form kind,
                        const char* columns = "") {
-  return Element{depth,      name, lat, false, false, 1,       n5,   n4,     n3,
-                 n2,         importance, min, max,  factors, kind, columns};
+  return Element{depth, name, lat,        false, false, 1,       n5,   n4,
+                 n3,    n2,   importance, min,   max,   factors, kind, columns};
 }
 
 // COMPANY, D1 Company's description.
@@ -190,14 +189,14 @@ constexpr Element kCompanyD1[] = {
     image(1, "Организационная структура Компании", "Company organization chart", 1),
     fold(0, "Назначенное лицо", "Designated person"),
     text(1, "Приказ о назначении DPA", "Order on DPA appointment", 1),
-    form(1, "Отчёт DPA высшему руководству", "DPA report to top management", 5, 1, 2, 1, 8, 2,
-         2, "4_1_4_2_122_", Form::Report),
-    form(1, "Журнал связи с DPA", "DPA contact log", 12, 1, 2, 1, 3, 0, 12, "4_2_8_3_",
-         Form::Log, "Дата|Судно|Тема обращения|Принятые меры"),
+    form(1, "Отчёт DPA высшему руководству", "DPA report to top management", 5, 1, 2, 1, 8, 2, 2,
+         "4_1_4_2_122_", Form::Report),
+    form(1, "Журнал связи с DPA", "DPA contact log", 12, 1, 2, 1, 3, 0, 12, "4_2_8_3_", Form::Log,
+         "Дата|Судно|Тема обращения|Принятые меры"),
     fold(0, "Ответственность и полномочия", "Responsibility and authority"),
     text(1, "Должностные инструкции берегового персонала", "Shore staff job descriptions", 4),
-    form(1, "Лист ознакомления с должностной инструкцией", "Job description acknowledgement",
-         16, 2, 1, 1, 4, 1, 10, "3_1_6_3_", Form::Record),
+    form(1, "Лист ознакомления с должностной инструкцией", "Job description acknowledgement", 16, 2,
+         1, 1, 4, 1, 10, "3_1_6_3_", Form::Record),
 };
 
 // COMPANY, D3 Company's schemes.
@@ -217,8 +216,8 @@ constexpr Element kCompanyD4[] = {
     form(1, "Анализ СУБ руководством", "Management review of the SMS", 6, 3, 2, 1, 7, 1, 1,
          "122_125_2_2_", Form::Report),
     fold(0, "Документация", "Documentation"),
-    form(1, "Лист регистрации изменений", "Change record sheet", 15, 1, 1, 1, 4, 0, 12,
-         "113_114_", Form::Log, "№|Документ|Изменение|Дата|Утвердил"),
+    form(1, "Лист регистрации изменений", "Change record sheet", 15, 1, 1, 1, 4, 0, 12, "113_114_",
+         Form::Log, "№|Документ|Изменение|Дата|Утвердил"),
     form(1, "Перечень действующих документов", "List of valid documents", 6, 1, 1, 2, 3, 1, 1,
          "111_112_", Form::Record),
 };
@@ -230,18 +229,17 @@ constexpr Element kCompanyD5[] = {
          "5_5_122_", Form::Report),
     form(1, "Ежемесячный отчёт капитана", "Master's monthly report", 3, 5, 1, 1, 5, 12, 12,
          "5_1_5_4_4_2_", Form::Report),
-    form(1, "Рейсовое донесение", "Voyage report", 8, 5, 1, 2, 2, 6, 24, "7_3_7_4_",
-         Form::Record),
+    form(1, "Рейсовое донесение", "Voyage report", 8, 5, 1, 2, 2, 6, 24, "7_3_7_4_", Form::Record),
     fold(0, "Несоответствия", "Non-conformities"),
     form(1, "Отчёт о несоответствии", "Non-conformity report", 14, 2, 1, 1, 6, 1, 12,
          "9_1_9_2_103_", Form::Report),
     form(1, "Акт о происшествии", "Accident report", 13, 5, 1, 1, -4, 0, 0, "9_1_9_2_1_2_",
          Form::Report),
-    form(1, "Отчёт об опасной ситуации", "Near-miss report", 12, 6, 1, 1, 4, 2, 12,
-         "9_1_9_3_1_2_", Form::Report),
+    form(1, "Отчёт об опасной ситуации", "Near-miss report", 12, 6, 1, 1, 4, 2, 12, "9_1_9_3_1_2_",
+         Form::Report),
     fold(0, "Персонал", "Personnel"),
-    form(1, "Лист ознакомления нового члена экипажа", "Familiarization of a new crew member",
-         7, 4, 3, 1, 7, 4, 20, "6_3_6_4_", Form::Checklist),
+    form(1, "Лист ознакомления нового члена экипажа", "Familiarization of a new crew member", 7, 4,
+         3, 1, 7, 4, 20, "6_3_6_4_", Form::Checklist),
     form(1, "Оценка члена экипажа", "Crew member appraisal", 9, 5, 1, 1, 3, 4, 20, "6_2_6_5_",
          Form::Record),
 };
@@ -250,31 +248,30 @@ constexpr Element kCompanyD5[] = {
 constexpr Element kImoP1[] = {
     text(0, "Перечень судовых свидетельств", "List of ship's certificates", 3),
     form(0, "Проверка сроков действия свидетельств", "Certificate validity check", 3, 4, 3, 2, 4,
-         12, 12, "111_112_", Form::Checklist,
-         "№|Свидетельство|Выдано|Действительно до|Отметка"),
+         12, 12, "111_112_", Form::Checklist, "№|Свидетельство|Выдано|Действительно до|Отметка"),
     image(0, "Плакат: документы на мостике", "Poster: documents on the bridge", 1),
 };
 
 // IMO, P3 Critical equipment.
 constexpr Element kImoP3[] = {
     text(0, "Перечень критического оборудования", "List of critical equipment", 2),
-    form(0, "Проверка аварийного дизель-генератора", "Emergency generator test", 2, 8, 3, 2, 6,
-         40, 52, "105_104_", Form::Checklist),
-    form(0, "Проверка рулевого устройства", "Steering gear test", 8, 4, 3, 2, 6, 6, 24,
-         "105_7_3_", Form::Checklist),
-    form(0, "Отказ критического оборудования", "Critical equipment failure", 13, 8, 1, 1, -3, 0,
-         0, "103_105_", Form::Report),
+    form(0, "Проверка аварийного дизель-генератора", "Emergency generator test", 2, 8, 3, 2, 6, 40,
+         52, "105_104_", Form::Checklist),
+    form(0, "Проверка рулевого устройства", "Steering gear test", 8, 4, 3, 2, 6, 6, 24, "105_7_3_",
+         Form::Checklist),
+    form(0, "Отказ критического оборудования", "Critical equipment failure", 13, 8, 1, 1, -3, 0, 0,
+         "103_105_", Form::Report),
 };
 
 // IMO, P6 Drills and trainings.
 constexpr Element kImoP6[] = {
     fold(0, "Учения", "Drills"),
-    form(1, "Учение по оставлению судна", "Abandon ship drill", 3, 5, 3, 1, 8, 12, 12,
-         "8_2_6_5_", Form::Report),
+    form(1, "Учение по оставлению судна", "Abandon ship drill", 3, 5, 3, 1, 8, 12, 12, "8_2_6_5_",
+         Form::Report),
     form(1, "Учение по борьбе с пожаром", "Fire drill", 3, 5, 3, 1, 8, 12, 12, "8_2_8_1_",
          Form::Report),
-    form(1, "Учение по борьбе с разливом нефти", "Oil spill drill", 4, 5, 3, 1, 5, 3, 4,
-         "8_2_8_3_", Form::Report),
+    form(1, "Учение по борьбе с разливом нефти", "Oil spill drill", 4, 5, 3, 1, 5, 3, 4, "8_2_8_3_",
+         Form::Report),
     fold(0, "Обучение", "Training"),
     form(1, "Журнал занятий с экипажем", "Crew training log", 2, 4, 3, 1, 4, 40, 52, "6_5_6_4_",
          Form::Log, "Дата|Тема занятия|Проводил|Присутствовали"),
@@ -300,10 +297,10 @@ constexpr Element kOfficeC1[] = {
     text(1, "Глава 8. Готовность к аварийным ситуациям", "Chapter 8. Emergency preparedness", 3),
     text(1, "Глава 12. Проверки и анализ", "Chapter 12. Verification and review", 2),
     fold(0, "Формы руководства", "Manual forms"),
-    form(1, "Заявка на изменение документа СУБ", "SMS document change request", 15, 2, 2, 1, 4,
-         0, 12, "113_", Form::Record),
-    form(1, "Отчёт о корректирующем действии", "Corrective action report", 14, 1, 1, 1, 6, 1,
-         12, "9_3_125_", Form::Report),
+    form(1, "Заявка на изменение документа СУБ", "SMS document change request", 15, 2, 2, 1, 4, 0,
+         12, "113_", Form::Record),
+    form(1, "Отчёт о корректирующем действии", "Corrective action report", 14, 1, 1, 1, 6, 1, 12,
+         "9_3_125_", Form::Report),
 };
 
 // OFFICE, C2 Shore based emergency plan.
@@ -312,8 +309,8 @@ constexpr Element kOfficeC2[] = {
     image(0, "Схема оповещения береговой группы", "Shore team alert scheme", 1),
     form(0, "Журнал аварийной вахты офиса", "Office emergency watch log", 13, 1, 2, 1, -2, 0, 0,
          "8_3_", Form::Log, "Дата|Время|Сообщение|Действия"),
-    form(0, "Учение береговой аварийной группы", "Shore emergency team drill", 6, 1, 2, 1, 6, 1,
-         2, "8_3_8_2_", Form::Report),
+    form(0, "Учение береговой аварийной группы", "Shore emergency team drill", 6, 1, 2, 1, 6, 1, 2,
+         "8_3_8_2_", Form::Report),
 };
 
 // VESSEL, V1 Training and drill manual.
@@ -322,9 +319,8 @@ constexpr Element kVesselV1[] = {
     text(1, "Годовой план тренировок", "Annual drill plan", 1),
     form(1, "Инструктаж по охране труда", "Safety briefing", 7, 4, 3, 1, 5, 4, 20, "6_3_1_1_",
          Form::Record),
-    form(1, "Тренировка по спуску спасательной шлюпки", "Lifeboat launching drill", 3, 5, 3, 1,
-         7, 10, 12, "8_2_",
-         Form::Checklist),
+    form(1, "Тренировка по спуску спасательной шлюпки", "Lifeboat launching drill", 3, 5, 3, 1, 7,
+         10, 12, "8_2_", Form::Checklist),
 };
 
 // VESSEL, V5 Shipboard emergency plan.
@@ -346,11 +342,11 @@ constexpr Element kVesselV9[] = {
          "7_1_7_3_", Form::Checklist),
     form(1, "Чек-лист приёма-сдачи вахты", "Watch handover checklist", 10, 7, 3, 2, 3, 300, 365,
          "7_3_6_6_", Form::Checklist),
-    form(1, "Проверка навигационного оборудования", "Navigation equipment test", 2, 3, 3, 2, 5,
-         40, 52, "105_7_3_", Form::Checklist),
+    form(1, "Проверка навигационного оборудования", "Navigation equipment test", 2, 3, 3, 2, 5, 40,
+         52, "105_7_3_", Form::Checklist),
     fold(0, "Машинное отделение", "Engine room"),
-    form(1, "Чек-лист подготовки главного двигателя", "Main engine preparation checklist", 8,
-         8, 3, 2, 5, 6, 24, "7_1_101_", Form::Checklist),
+    form(1, "Чек-лист подготовки главного двигателя", "Main engine preparation checklist", 8, 8, 3,
+         2, 5, 6, 24, "7_1_101_", Form::Checklist),
     form(1, "Журнал технического обслуживания", "Maintenance log", 3, 8, 1, 1, 7, 12, 12,
          "101_102_104_", Form::Log, "Дата|Механизм|Выполненная работа|Исполнитель"),
     fold(0, "Грузовые операции", "Cargo operations"),

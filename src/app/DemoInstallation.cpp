@@ -1,5 +1,9 @@
 #include "app/DemoInstallation.h"
 
+#include <QRegularExpression>
+#include <cmath>
+#include <map>
+
 #include "app/CommonProcedures.h"
 #include "app/DocxEmbedded.h"
 #include "app/DocxWriter.h"
@@ -10,11 +14,6 @@
 #include "app/PagePicture.h"
 #include "data/DataEnv.h"
 #include "platform/Paths.h"
-
-#include <QRegularExpression>
-
-#include <cmath>
-#include <map>
 
 namespace ism {
 
@@ -32,8 +31,7 @@ const QStringList kPorts = {QStringLiteral("Санкт-Петербург"), QSt
                             QStringLiteral("Усть-Луга")};
 const QStringList kChecklistItems = {
     QStringLiteral("Документы и свидетельства на месте и действительны"),
-    QStringLiteral("Средства связи проверены"),
-    QStringLiteral("Оборудование осмотрено и исправно"),
+    QStringLiteral("Средства связи проверены"), QStringLiteral("Оборудование осмотрено и исправно"),
     QStringLiteral("Экипаж проинструктирован"),
     QStringLiteral("Записи в судовых журналах сделаны")};
 // The grades of the documents, in a repeating order: mostly good, some average.
@@ -56,15 +54,16 @@ QString template_table(int section) {
 // Search words of an element: the words of its name of four letters or more.
 QString search_words(const QString& name) {
   QStringList words;
-  for (const QString& w : name.toLower().split(QRegularExpression(QStringLiteral("[^\\w]+")),
-                                               Qt::SkipEmptyParts))
+  for (const QString& w :
+       name.toLower().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
     if (w.size() >= 4 && !words.contains(w)) words << w;
   return words.join(u' ');
 }
 
 // The steps drawn on the page of a scheme; other picture pages show ruled lines.
 QStringList scheme_steps(const QString& name) {
-  if (name.startsWith(QStringLiteral("Схема связи")) || name.startsWith(QStringLiteral("Схема оповещения")))
+  if (name.startsWith(QStringLiteral("Схема связи")) ||
+      name.startsWith(QStringLiteral("Схема оповещения")))
     return {QStringLiteral("Вахтенный помощник"), QStringLiteral("Капитан"), QStringLiteral("DPA"),
             QStringLiteral("Береговая аварийная группа"), QStringLiteral("Спасательные службы")};
   if (name.startsWith(QStringLiteral("Схема документооборота")))
@@ -84,10 +83,14 @@ QStringList scheme_steps(const QString& name) {
 QString performer(int n4, bool office) {
   if (office) return QStringLiteral("Петрова Е.В., назначенное лицо");
   switch (n4) {
-    case 5: return QStringLiteral("Соколов И.П., капитан");
-    case 4: return QStringLiteral("Егоров А.В., старший помощник");
-    case 8: return QStringLiteral("Кравец Н.Н., старший механик");
-    default: return QStringLiteral("Ильин С.А., второй помощник");
+    case 5:
+      return QStringLiteral("Соколов И.П., капитан");
+    case 4:
+      return QStringLiteral("Егоров А.В., старший помощник");
+    case 8:
+      return QStringLiteral("Кравец Н.Н., старший механик");
+    default:
+      return QStringLiteral("Ильин С.А., второй помощник");
   }
 }
 
@@ -97,8 +100,8 @@ namespace {
 
 // The fill-in template of an element or, with a vessel and a date, a document filled from it.
 QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate& f,
-                         const QString& branch_name = {}, const QDate& date = {},
-                         int number = 0, bool office = false) {
+                         const QString& branch_name = {}, const QDate& date = {}, int number = 0,
+                         bool office = false) {
   const Element& e = *f.element;
   const bool filled = !branch_name.isEmpty();
   DocxWriter w(filled ? QStringLiteral("%1 № %2").arg(from(e.name)).arg(number) : from(e.name));
@@ -119,15 +122,18 @@ QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate&
       continue;
     }
     QString value;
-    if (label == QStringLiteral("Судно")) value = branch_name;
+    if (label == QStringLiteral("Судно"))
+      value = branch_name;
     else if (label == QStringLiteral("Дата") || label == QStringLiteral("Начат"))
       value = date.toString(QStringLiteral("dd.MM.yyyy"));
-    else if (label == QStringLiteral("Окончен")) value = QStringLiteral("—");
+    else if (label == QStringLiteral("Окончен"))
+      value = QStringLiteral("—");
     else if (label.startsWith(QStringLiteral("Место")) || label.startsWith(QStringLiteral("Порт")))
       value = office ? QStringLiteral("Офис Компании") : port;
     else if (label == QStringLiteral("Краткое описание"))
       value = QStringLiteral("Выполнено в соответствии с требованиями СУБ, замечаний нет.");
-    else value = performer(e.n4, office);
+    else
+      value = performer(e.n4, office);
     w.add_field(label, value);
   }
 
@@ -150,7 +156,7 @@ QByteArray form_document(const Globals& g, const DemoInstallation::FormTemplate&
   } else if (filled) {
     QStringList row(columns.size());
     row[0] = columns[0] == QStringLiteral("Дата") ? date.toString(QStringLiteral("dd.MM.yyyy"))
-                                                 : QStringLiteral("1");
+                                                  : QStringLiteral("1");
     if (columns.size() >= 2) row[1] = from(e.name);
     if (columns.size() >= 3) row[columns.size() - 1] = performer(e.n4, office);
     rows << row;
@@ -192,8 +198,8 @@ xbase::Status DemoInstallation::fill() {
     for (int i = 0; i < static_cast<int>(departments.size()); ++i) {
       // The first vessel and the office department work; the second vessel has just joined.
       const demo::Department& d = departments[static_cast<size_t>(i)];
-      XBASE_TRY(branch_year(from(d.shipname), !d.is_vessel, Installation::branch_dir(i + 1),
-                            i != 1));
+      XBASE_TRY(
+          branch_year(from(d.shipname), !d.is_vessel, Installation::branch_dir(i + 1), i != 1));
     }
     XBASE_TRY(register_of_vessel(
         Installation::year_path(Installation::branch_dir(1), today_.year()), codes));
@@ -311,7 +317,8 @@ xbase::Status DemoInstallation::base_templates(int base) {
       const QString parent = e.depth == 0 ? key_text(1) : parent_at_depth.value(e.depth - 1);
       while (parent_at_depth.size() <= e.depth) parent_at_depth << QString();
       parent_at_depth[e.depth] = key;
-      const bool landscape = e.image && QString::fromUtf8(e.name).startsWith(QStringLiteral("Схема"));
+      const bool landscape =
+          e.image && QString::fromUtf8(e.name).startsWith(QStringLiteral("Схема"));
       head.append()
           .text("prj_kod", code)
           .text("prj_key", key)
@@ -339,8 +346,7 @@ xbase::Status DemoInstallation::base_templates(int base) {
       if (!e.folder)
         places_ << Place{QString::fromLatin1(kFolders[base - 1]),
                          code + key.leftJustified(10, u' '), from(e.name)};
-      FormTemplate f{base, s, code + key.leftJustified(10, u' '), code,
-                     titles[s - 1].name_ru, &e};
+      FormTemplate f{base, s, code + key.leftJustified(10, u' '), code, titles[s - 1].name_ru, &e};
       for (int p = 1; p <= e.pages; ++p) {
         pages.append()
             .text("prj_kod", code)
@@ -360,8 +366,8 @@ xbase::Status DemoInstallation::base_templates(int base) {
               .text("fil_ext", QStringLiteral(".JPG"))
               .bytes("doc_m", *jpeg);
         } else {
-          const QByteArray doc = e.form != Form::None ? form_document(env_.g, f)
-                                                      : page_document(e, p);
+          const QByteArray doc =
+              e.form != Form::None ? form_document(env_.g, f) : page_document(e, p);
           pages.text("fil_ext", QStringLiteral(".DOCX"))
               .bytes("doc_g", embed_document({QStringLiteral("DOCX"),
                                               from(e.name_lat) + QStringLiteral(".docx"), doc}));
@@ -381,8 +387,8 @@ xbase::Status DemoInstallation::base_templates(int base) {
   return head.finish();
 }
 
-xbase::Status DemoInstallation::branch_year(const QString& name, bool office,
-                                            const QString& branch, bool with_documents) {
+xbase::Status DemoInstallation::branch_year(const QString& name, bool office, const QString& branch,
+                                            bool with_documents) {
   const int year = today_.year();
   XBASE_TRY(Installation::make_year_dir(env_.g, branch, year));
   InstallationTable docs(env_, QStringLiteral("USERDOCS"), Installation::year_path(branch, year));
@@ -401,15 +407,18 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office,
     return key;
   };
   const QString root = add(QStringLiteral("0_"), name, QStringLiteral("F"), false);
-  const QString incoming = add(QStringLiteral("0_"), env_.g.name_incoming, QStringLiteral("F"), true);
-  const QString outgoing = add(QStringLiteral("0_"), env_.g.name_outgoing, QStringLiteral("F"), true);
-  const QString control = add(QStringLiteral("0_"), env_.g.name_ControlDocs, QStringLiteral("F"), true);
+  const QString incoming =
+      add(QStringLiteral("0_"), env_.g.name_incoming, QStringLiteral("F"), true);
+  const QString outgoing =
+      add(QStringLiteral("0_"), env_.g.name_outgoing, QStringLiteral("F"), true);
+  const QString control =
+      add(QStringLiteral("0_"), env_.g.name_ControlDocs, QStringLiteral("F"), true);
   if (env_.g.is_ship) {
     // The office's documents on board, with their five kinds.
     const QString office_docs =
         add(QStringLiteral("0_"), env_.g.name_Office, QStringLiteral("F"), true);
-    for (const char* kind : {"Приказы", "Распоряжения", "Инструктивные Письма",
-                             "Корректирующие Действия", "Другие"})
+    for (const char* kind :
+         {"Приказы", "Распоряжения", "Инструктивные Письма", "Корректирующие Действия", "Другие"})
       add(office_docs, from(kind), QStringLiteral("F"), true);
   }
   if (!with_documents) return docs.finish();
@@ -420,13 +429,15 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office,
     const QByteArray doc = form_document(env_.g, f, name, date, number, office);
     add(parent, from(f.element->name), QStringLiteral("D"), system);
     docs.date("doc_date", date)
-        .text("doc_numb", QStringLiteral("%1/%2").arg(number).arg(year % 100, 2, 10, QLatin1Char('0')))
+        .text("doc_numb",
+              QStringLiteral("%1/%2").arg(number).arg(year % 100, 2, 10, QLatin1Char('0')))
         .number("num_dp", grade)
         .text("kod_head", f.full_key)
         .text("fil_ext", QStringLiteral(".DOCX"))
-        .bytes("doc_g", embed_document({QStringLiteral("DOCX"),
-                                        QStringLiteral("%1 %2.docx").arg(from(f.element->name_lat)).arg(number),
-                                        doc}))
+        .bytes("doc_g",
+               embed_document(
+                   {QStringLiteral("DOCX"),
+                    QStringLiteral("%1 %2.docx").arg(from(f.element->name_lat)).arg(number), doc}))
         .text("condition", unread ? QStringLiteral("R") : QString());
   };
 
@@ -495,12 +506,18 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office,
 xbase::Status DemoInstallation::keywords(InstallationCodes& codes) {
   // Each keyword points to the elements whose names contain its stem.
   static const char* const kKeywords[][2] = {
-      {"Пожар", "ожар"},          {"Учения и тренировки", "чени"},
-      {"Оставление судна", "оставлен"}, {"Бункеровка", "бункеров"},
-      {"Несоответствие", "несоответств"}, {"Назначенное лицо (DPA)", "DPA"},
-      {"Внутренняя проверка", "проверк"}, {"Свидетельства", "свидетельств"},
-      {"Охрана судна", "охран"},  {"Техническое обслуживание", "обслуживан"},
-      {"Чек-лист", "Чек-лист"},   {"Авария", "авари"},
+      {"Пожар", "ожар"},
+      {"Учения и тренировки", "чени"},
+      {"Оставление судна", "оставлен"},
+      {"Бункеровка", "бункеров"},
+      {"Несоответствие", "несоответств"},
+      {"Назначенное лицо (DPA)", "DPA"},
+      {"Внутренняя проверка", "проверк"},
+      {"Свидетельства", "свидетельств"},
+      {"Охрана судна", "охран"},
+      {"Техническое обслуживание", "обслуживан"},
+      {"Чек-лист", "Чек-лист"},
+      {"Авария", "авари"},
   };
   InstallationTable keys(env_, QStringLiteral("FIND_KEY"));
   InstallationTable links(env_, QStringLiteral("FIND_DOC"));
@@ -567,12 +584,11 @@ xbase::Status DemoInstallation::register_of_vessel(const QString& year_path,
        "Abandon ship drill not carried out within the required interval",
        "Учение проведено, график учений пересмотрен", "Drill carried out, drill schedule revised"},
       {5, 2, "10101", "Повреждены леерные ограждения правого борта",
-       "Guard rails on the starboard side damaged",
-       "Ограждения отремонтированы судовыми силами", "Rails repaired by the crew"},
+       "Guard rails on the starboard side damaged", "Ограждения отремонтированы судовыми силами",
+       "Rails repaired by the crew"},
       {8, 1, "11102", "На мостике обнаружен устаревший экземпляр процедуры",
        "Obsolete copy of a procedure found on the bridge",
-       "Устаревший экземпляр изъят, проведён инструктаж",
-       "Obsolete copy removed, crew briefed"},
+       "Устаревший экземпляр изъят, проведён инструктаж", "Obsolete copy removed, crew briefed"},
   };
   InstallationTable register_(env_, QStringLiteral("NONCONF"), year_path);
   for (const Finding& f : kFindings) {

@@ -9,12 +9,12 @@
 // (after init_public), and a QGuiApplication exists (page pictures are drawn with fonts).
 #pragma once
 
-#include "app/DemoContent.h"
-#include "xbase/Result.h"
-
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include "app/DemoContent.h"
+#include "xbase/Result.h"
 
 namespace ism {
 

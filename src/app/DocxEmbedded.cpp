@@ -38,8 +38,8 @@ QByteArray embed_document(const EmbeddedDocument& document) {
 }
 
 std::optional<EmbeddedDocument> parse_embedded_document(const QByteArray& stored) {
-  if (stored.size() < kMagicSize + 2 || !stored.startsWith(QByteArray(kEmbeddedMagic, kMagicSize)) ||
-      stored[kMagicSize] != kVersion)
+  if (stored.size() < kMagicSize + 2 ||
+      !stored.startsWith(QByteArray(kEmbeddedMagic, kMagicSize)) || stored[kMagicSize] != kVersion)
     return std::nullopt;
   qsizetype at = kMagicSize + 1;
   const int ext_len = static_cast<unsigned char>(stored[at++]);

@@ -89,7 +89,7 @@ constexpr const char* kStyles =
     "<w:name w:val=\"Normal\"/><w:qFormat/></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
     "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>"
-    "<w:pPr><w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/></w:pPr>"
+    "<w:pPr><w:spacing w:after=\"240\"/><w:jc w:val=\"center\"/></w:pPr>"
     "<w:rPr><w:b/><w:sz w:val=\"32\"/><w:szCs w:val=\"32\"/></w:rPr></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
     "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/>"
@@ -151,8 +151,7 @@ void DocxWriter::add_field(const QString& label) {
   const QString blank(40, QLatin1Char('_'));
   const QByteArray control =
       "<w:sdt><w:sdtPr><w:alias w:val=\"" + esc(label) + "\"/><w:tag w:val=\"" + esc(label) +
-      "\"/><w:text/></w:sdtPr><w:sdtContent>" + run(blank) +
-      "</w:sdtContent></w:sdt>";
+      "\"/><w:text/></w:sdtPr><w:sdtContent>" + run(blank) + "</w:sdtContent></w:sdt>";
   body_.push_back(paragraph(run(label + QStringLiteral(": "), "<w:b/>") + control));
 }
 
@@ -236,17 +235,13 @@ xbase::Result<QByteArray> DocxWriter::to_docx() const {
     return archive_error(a.get(), "ZIP format");
   // Whole-buffer blocks: the default 10 KiB padding would corrupt the end of the archive.
   archive_write_set_bytes_in_last_block(a.get(), 1);
-  if (archive_write_open2(a.get(), &out, nullptr, append_to_buffer, nullptr, nullptr) !=
-      ARCHIVE_OK)
+  if (archive_write_open2(a.get(), &out, nullptr, append_to_buffer, nullptr, nullptr) != ARCHIVE_OK)
     return archive_error(a.get(), "ZIP open");
 
   const std::pair<const char*, QByteArray> parts[] = {
-      {"[Content_Types].xml", kContentTypes},
-      {"_rels/.rels", kPackageRels},
-      {"word/document.xml", document_xml()},
-      {"word/_rels/document.xml.rels", kDocumentRels},
-      {"word/styles.xml", kStyles},
-      {"docProps/core.xml", core_props(title_)},
+      {"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kPackageRels},
+      {"word/document.xml", document_xml()},  {"word/_rels/document.xml.rels", kDocumentRels},
+      {"word/styles.xml", kStyles},           {"docProps/core.xml", core_props(title_)},
       {"docProps/app.xml", kAppProps},
   };
   for (const auto& [name, bytes] : parts) {
@@ -256,8 +251,7 @@ xbase::Result<QByteArray> DocxWriter::to_docx() const {
     archive_entry_set_perm(e.get(), 0644);
     archive_entry_set_size(e.get(), bytes.size());
     archive_entry_set_mtime(e.get(), 315532800 + 86400, 0);  // 2 Jan 1980: fixed, reproducible
-    if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-      return archive_error(a.get(), name);
+    if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK) return archive_error(a.get(), name);
     if (archive_write_data(a.get(), bytes.constData(), static_cast<size_t>(bytes.size())) !=
         bytes.size())
       return archive_error(a.get(), name);

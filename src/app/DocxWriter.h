@@ -14,12 +14,12 @@
 // LibreOffice 7.4 (headless conversion to PDF).
 #pragma once
 
-#include "xbase/Result.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "xbase/Result.h"
 
 namespace ism {
 

@@ -1,5 +1,9 @@
 #include "app/Installation.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "app/CommonProcedures.h"
 #include "app/DemoInstallation.h"
 #include "app/InitPublic.h"
@@ -17,10 +21,6 @@
 #include "data/Records.h"
 #include "data/Workspace.h"
 #include "platform/Paths.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace ism {
 
@@ -82,8 +82,8 @@ QString template_table(int section) {
 
 bool Installation::is_empty_dir(const QString& dir) {
   const QDir d(dir);
-  return !d.exists() || d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                   QDir::System);
+  return !d.exists() ||
+         d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
 QString Installation::branch_dir(int number) {
@@ -118,8 +118,7 @@ xbase::Status Installation::create(const InstallationOptions& options) {
                                "there anyway (its tables are replaced)"))
             .toStdString());
   if (!options.demo && options.admin_password.trimmed().isEmpty())
-    return xbase::make_error(xbase::ErrorKind::Invalid,
-                             "the administrator needs a password");
+    return xbase::make_error(xbase::ErrorKind::Invalid, "the administrator needs a password");
 
   g_ = Globals{};
   settings_new_installation(g_, root);
@@ -128,8 +127,7 @@ xbase::Status Installation::create(const InstallationOptions& options) {
     g_.SPR_city = pad_right(options.ship.trimmed().toUpper().left(20), 20);
     g_.SPR_klas = pad_right(join_path(root, QStringLiteral("VES_DATA/CLASS")), 40);
   }
-  if (options.demo)
-    g_.SPR_comp = pad_right(QStringLiteral("ЛУМА Шиппинг ГмбХ"), 45);
+  if (options.demo) g_.SPR_comp = pad_right(QStringLiteral("ЛУМА Шиппинг ГмбХ"), 45);
 
   XBASE_TRY(make_layout(options));
   init_public(g_, prompter_, clock_);
@@ -160,9 +158,9 @@ xbase::Status Installation::create(const InstallationOptions& options) {
 
 xbase::Status Installation::make_layout(const InstallationOptions& options) {
   const QString soft = trim_right(g_.SPR_soft);
-  for (const char* dir : {"COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL", "new_year", "PICT",
-                          "HELP", "RECOVERY", "TMP", "MAIL/IMPORT", "MAIL/EXPORT",
-                          "MAIL/ARCHIVES", "MAIL/INITFILE", "MAIL/RUKOVOD"})
+  for (const char* dir :
+       {"COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL", "new_year", "PICT", "HELP", "RECOVERY",
+        "TMP", "MAIL/IMPORT", "MAIL/EXPORT", "MAIL/ARCHIVES", "MAIL/INITFILE", "MAIL/RUKOVOD"})
     XBASE_TRY(make_dir(join_path(soft, QString::fromLatin1(dir))));
   XBASE_TRY(make_dir(trim_right(g_.SPR_klas)));
   if (!options.ship.isEmpty()) XBASE_TRY(make_dir(join_path(soft, QStringLiteral("VES_DATA"))));
@@ -178,7 +176,8 @@ xbase::Status Installation::make_tables(DataEnv& env, const InstallationOptions&
     if (e.dir != DirKind::Klas && e.dir != DirKind::User) continue;
     XBASE_TRY(create_delivered(env, e.name));
   }
-  const QString acc_inf = join_path(trim_right(g.SPR_klas), QString::fromLatin1(catalogue::kAccInfFile));
+  const QString acc_inf =
+      join_path(trim_right(g.SPR_klas), QString::fromLatin1(catalogue::kAccInfFile));
   remove_table_files(acc_inf);
   XBASE_TRY(create_table(acc_inf, catalogue::acc_inf_structure()));
 

@@ -9,22 +9,22 @@
 // the program opens it later, so the tags are those the program expects.
 #pragma once
 
+#include <QString>
+
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "xbase/Result.h"
-
-#include <QString>
 
 namespace ism {
 
 struct DataEnv;
 
 struct InstallationOptions {
-  QString root;          // the installation directory (created when missing)
-  QString ship;          // non-empty: an installation on board of this vessel
-  bool demo = false;     // add the demo data set
-  bool force = false;    // allow a directory that already holds files (ours are replaced)
+  QString root;        // the installation directory (created when missing)
+  QString ship;        // non-empty: an installation on board of this vessel
+  bool demo = false;   // add the demo data set
+  bool force = false;  // allow a directory that already holds files (ours are replaced)
   QString admin_name = QStringLiteral("ADMIN");
   QString admin_password;  // REQUIRED unless demo (the demo brings its own users)
 };

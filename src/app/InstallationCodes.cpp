@@ -16,8 +16,8 @@ QByteArray InstallationCodes::next(const QString& kind) {
 }
 
 xbase::Status InstallationCodes::store() {
-  const QString path =
-      resolve_path(join_path(trim_right(env_.g.SPR_klas), QString::fromLatin1(catalogue::kAccInfFile)));
+  const QString path = resolve_path(
+      join_path(trim_right(env_.g.SPR_klas), QString::fromLatin1(catalogue::kAccInfFile)));
   xbase::OpenOptions options;
   options.mode = xbase::OpenMode::Exclusive;
   auto table = xbase::Table::open(path.toStdString(), options);
@@ -30,8 +30,8 @@ xbase::Status InstallationCodes::store() {
   for (const auto& [kind, code] : last_) {
     XBASE_TRY(t.append_blank());
     XBASE_TRY(t.replace(typ_inf, kind.toStdString()));
-    XBASE_TRY(t.replace_bytes(cur_key, std::string_view(code.constData(),
-                                                        static_cast<size_t>(code.size()))));
+    XBASE_TRY(t.replace_bytes(
+        cur_key, std::string_view(code.constData(), static_cast<size_t>(code.size()))));
   }
   return t.close();
 }

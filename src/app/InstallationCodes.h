@@ -6,11 +6,11 @@
 // REQUIRES: ACC_INF of the installation exists and is empty (a new installation).
 #pragma once
 
-#include "xbase/Result.h"
-
 #include <QByteArray>
 #include <QString>
 #include <map>
+
+#include "xbase/Result.h"
 
 namespace ism {
 

@@ -10,9 +10,31 @@ namespace ism {
 
 namespace {
 
-enum class Glyph { Plus, Cross, Pencil, Printer, Lens, ArrowOut, ArrowIn, Door, Folder, Page,
-                   Book, Album, Gear, People, Ship, House, Globe, Shield, Clock, Disk, Tick,
-                   Help, Flag };
+enum class Glyph {
+  Plus,
+  Cross,
+  Pencil,
+  Printer,
+  Lens,
+  ArrowOut,
+  ArrowIn,
+  Door,
+  Folder,
+  Page,
+  Book,
+  Album,
+  Gear,
+  People,
+  Ship,
+  House,
+  Globe,
+  Shield,
+  Clock,
+  Disk,
+  Tick,
+  Help,
+  Flag
+};
 
 struct Picture {
   const char* name;
@@ -22,44 +44,71 @@ struct Picture {
 };
 
 // Colours of the five bases, by their colour letters l, y, g, o, b.
-constexpr QRgb kLight = 0xFF4FA3E0, kYellow = 0xFFE0B020, kGreen = 0xFF3FA34F,
-               kOrange = 0xFFE07020, kBlue = 0xFF2F4FB0;
+constexpr QRgb kLight = 0xFF4FA3E0, kYellow = 0xFFE0B020, kGreen = 0xFF3FA34F, kOrange = 0xFFE07020,
+               kBlue = 0xFF2F4FB0;
 constexpr QRgb kRed = 0xFFC03030, kGrey = 0xFF707070, kDark = 0xFF203060;
 
 constexpr Picture kPictures[] = {
     // Menu pads and toolbar.
-    {"init_16.bmp", Glyph::Folder, kYellow, 16},  {"add1_16.bmp", Glyph::Plus, kGreen, 16},
-    {"addm_16.bmp", Glyph::Plus, kBlue, 16},      {"edit.bmp", Glyph::Pencil, kOrange, 16},
-    {"del_16.bmp", Glyph::Cross, kRed, 16},       {"uimage16.bmp", Glyph::Album, kLight, 16},
-    {"udocum16.bmp", Glyph::Page, kLight, 16},    {"reviz16.bmp", Glyph::Tick, kGreen, 16},
-    {"full16.bmp", Glyph::Printer, kBlue, 16},    {"print_16.bmp", Glyph::Printer, kGrey, 16},
-    {"new_16.bmp", Glyph::Folder, kGreen, 16},    {"newim_16.bmp", Glyph::Album, kGreen, 16},
-    {"add2_16.bmp", Glyph::Page, kGreen, 16},     {"image_16.bmp", Glyph::Album, kOrange, 16},
-    {"edit_16.bmp", Glyph::Pencil, kBlue, 16},    {"find_16.bmp", Glyph::Lens, kBlue, 16},
-    {"ren16.bmp", Glyph::Pencil, kGreen, 16},     {"move16.bmp", Glyph::ArrowOut, kOrange, 16},
-    {"delete16.bmp", Glyph::Cross, kRed, 16},     {"del_m16.bmp", Glyph::Cross, kOrange, 16},
-    {"imp_16.bmp", Glyph::ArrowIn, kGreen, 16},   {"exp_16.bmp", Glyph::ArrowOut, kBlue, 16},
-    {"time_116.bmp", Glyph::Clock, kOrange, 16},  {"exit_s16.bmp", Glyph::Door, kRed, 16},
-    {"option16.bmp", Glyph::Gear, kGrey, 16},     {"users16.bmp", Glyph::People, kBlue, 16},
-    {"ves_l16.bmp", Glyph::Ship, kBlue, 16},      {"lupa_16.bmp", Glyph::Lens, kGreen, 16},
-    {"doc_l16.bmp", Glyph::Book, kRed, 16},       {"reind_16.bmp", Glyph::Gear, kGreen, 16},
-    {"rep_16.bmp", Glyph::Gear, kOrange, 16},     {"ism_rar.bmp", Glyph::Disk, kOrange, 16},
-    {"backup16.bmp", Glyph::Disk, kBlue, 16},     {"help.bmp", Glyph::Help, kBlue, 16},
+    {"init_16.bmp", Glyph::Folder, kYellow, 16},
+    {"add1_16.bmp", Glyph::Plus, kGreen, 16},
+    {"addm_16.bmp", Glyph::Plus, kBlue, 16},
+    {"edit.bmp", Glyph::Pencil, kOrange, 16},
+    {"del_16.bmp", Glyph::Cross, kRed, 16},
+    {"uimage16.bmp", Glyph::Album, kLight, 16},
+    {"udocum16.bmp", Glyph::Page, kLight, 16},
+    {"reviz16.bmp", Glyph::Tick, kGreen, 16},
+    {"full16.bmp", Glyph::Printer, kBlue, 16},
+    {"print_16.bmp", Glyph::Printer, kGrey, 16},
+    {"new_16.bmp", Glyph::Folder, kGreen, 16},
+    {"newim_16.bmp", Glyph::Album, kGreen, 16},
+    {"add2_16.bmp", Glyph::Page, kGreen, 16},
+    {"image_16.bmp", Glyph::Album, kOrange, 16},
+    {"edit_16.bmp", Glyph::Pencil, kBlue, 16},
+    {"find_16.bmp", Glyph::Lens, kBlue, 16},
+    {"ren16.bmp", Glyph::Pencil, kGreen, 16},
+    {"move16.bmp", Glyph::ArrowOut, kOrange, 16},
+    {"delete16.bmp", Glyph::Cross, kRed, 16},
+    {"del_m16.bmp", Glyph::Cross, kOrange, 16},
+    {"imp_16.bmp", Glyph::ArrowIn, kGreen, 16},
+    {"exp_16.bmp", Glyph::ArrowOut, kBlue, 16},
+    {"time_116.bmp", Glyph::Clock, kOrange, 16},
+    {"exit_s16.bmp", Glyph::Door, kRed, 16},
+    {"option16.bmp", Glyph::Gear, kGrey, 16},
+    {"users16.bmp", Glyph::People, kBlue, 16},
+    {"ves_l16.bmp", Glyph::Ship, kBlue, 16},
+    {"lupa_16.bmp", Glyph::Lens, kGreen, 16},
+    {"doc_l16.bmp", Glyph::Book, kRed, 16},
+    {"reind_16.bmp", Glyph::Gear, kGreen, 16},
+    {"rep_16.bmp", Glyph::Gear, kOrange, 16},
+    {"ism_rar.bmp", Glyph::Disk, kOrange, 16},
+    {"backup16.bmp", Glyph::Disk, kBlue, 16},
+    {"help.bmp", Glyph::Help, kBlue, 16},
     // Section pictures of the five bases.
-    {"book_cl.bmp", Glyph::Book, kLight, 16},     {"book_cy.bmp", Glyph::Book, kYellow, 16},
-    {"book_cg.bmp", Glyph::Book, kGreen, 16},     {"book_co.bmp", Glyph::Book, kOrange, 16},
+    {"book_cl.bmp", Glyph::Book, kLight, 16},
+    {"book_cy.bmp", Glyph::Book, kYellow, 16},
+    {"book_cg.bmp", Glyph::Book, kGreen, 16},
+    {"book_co.bmp", Glyph::Book, kOrange, 16},
     {"book_cb.bmp", Glyph::Book, kBlue, 16},
     // Base buttons of the documents window.
-    {"comp.bmp", Glyph::House, kLight, 32},       {"imo.bmp", Glyph::Globe, kYellow, 32},
-    {"shema.bmp", Glyph::Shield, kGreen, 32},     {"home.bmp", Glyph::People, kOrange, 32},
+    {"comp.bmp", Glyph::House, kLight, 32},
+    {"imo.bmp", Glyph::Globe, kYellow, 32},
+    {"shema.bmp", Glyph::Shield, kGreen, 32},
+    {"home.bmp", Glyph::People, kOrange, 32},
     {"ves.bmp", Glyph::Ship, kBlue, 32},
     // Language switch, orientation, dialog buttons, the emergency folder's logo.
-    {"rus.bmp", Glyph::Flag, kRed, 32},           {"lat.bmp", Glyph::Flag, kBlue, 32},
-    {"book.bmp", Glyph::Page, kDark, 32},         {"album.bmp", Glyph::Album, kDark, 32},
-    {"save.bmp", Glyph::Disk, kGreen, 32},        {"cancel.bmp", Glyph::Cross, kRed, 32},
-    {"OK_but.bmp", Glyph::Tick, kGreen, 16},      {"CANC_but.bmp", Glyph::Cross, kRed, 16},
-    {"save_but.bmp", Glyph::Disk, kGreen, 16},    {"svnt_but.bmp", Glyph::Disk, kGrey, 16},
-    {"DEL_but.bmp", Glyph::Cross, kRed, 16},      {"DLNT_but.bmp", Glyph::Cross, kGrey, 16},
+    {"rus.bmp", Glyph::Flag, kRed, 32},
+    {"lat.bmp", Glyph::Flag, kBlue, 32},
+    {"book.bmp", Glyph::Page, kDark, 32},
+    {"album.bmp", Glyph::Album, kDark, 32},
+    {"save.bmp", Glyph::Disk, kGreen, 32},
+    {"cancel.bmp", Glyph::Cross, kRed, 32},
+    {"OK_but.bmp", Glyph::Tick, kGreen, 16},
+    {"CANC_but.bmp", Glyph::Cross, kRed, 16},
+    {"save_but.bmp", Glyph::Disk, kGreen, 16},
+    {"svnt_but.bmp", Glyph::Disk, kGrey, 16},
+    {"DEL_but.bmp", Glyph::Cross, kRed, 16},
+    {"DLNT_but.bmp", Glyph::Cross, kGrey, 16},
     {"abandon.bmp", Glyph::Shield, kOrange, 32},
 };
 
@@ -271,8 +320,7 @@ QImage draw_picture(const Picture& pic) {
   img.fill(QColor(192, 192, 192));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  draw_glyph(p, pic.glyph, QColor::fromRgb(pic.colour), pic.size,
-             QString::fromLatin1(pic.name));
+  draw_glyph(p, pic.glyph, QColor::fromRgb(pic.colour), pic.size, QString::fromLatin1(pic.name));
   p.end();
   return img;
 }

@@ -4,11 +4,11 @@
 // QGuiApplication (under the command-line tools and the tests).
 #pragma once
 
-#include "xbase/Result.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "xbase/Result.h"
 
 namespace ism {
 

@@ -19,9 +19,8 @@ InstallationTable::InstallationTable(DataEnv& env, const QString& logical_name,
   alias_ = opn_basa(env, logical_name, args);
   OpenTable* open = alias_.isEmpty() ? nullptr : env.ws.find(alias_);
   if (!open) {
-    fail(xbase::make_error(xbase::ErrorKind::Io,
-                           "cannot open " + logical_name.toStdString() + " (" +
-                               path_.toStdString() + ")"));
+    fail(xbase::make_error(xbase::ErrorKind::Io, "cannot open " + logical_name.toStdString() +
+                                                     " (" + path_.toStdString() + ")"));
     return;
   }
   table_ = &open->table();
@@ -63,8 +62,8 @@ InstallationTable& InstallationTable::raw(const char* field, const QByteArray& v
   if (!ok()) return *this;
   const int index = table_->field_index(field);
   if (index < 0) return put(field, xbase::Null{});  // reports the missing field
-  auto st = table_->replace_bytes(index, std::string_view(value.constData(),
-                                                          static_cast<size_t>(value.size())));
+  auto st = table_->replace_bytes(
+      index, std::string_view(value.constData(), static_cast<size_t>(value.size())));
   if (!st.ok()) fail(st.error());
   return *this;
 }

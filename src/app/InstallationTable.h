@@ -3,13 +3,13 @@
 // call does nothing, so that a sequence of writes is checked once, at the end.
 #pragma once
 
-#include "xbase/Result.h"
-#include "xbase/Value.h"
-
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+
+#include "xbase/Result.h"
+#include "xbase/Value.h"
 
 namespace xbase {
 class Table;

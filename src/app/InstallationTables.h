@@ -20,10 +20,10 @@
 //             their index tags name and a name, so that every table of the catalogue exists.
 #pragma once
 
-#include "data/Catalogue.h"
-
 #include <QString>
 #include <optional>
+
+#include "data/Catalogue.h"
 
 namespace ism {
 

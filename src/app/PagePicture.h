@@ -6,12 +6,12 @@
 // and ism-admin have one. The menu pictures of an installation (MenuPictures) need none.
 #pragma once
 
-#include "xbase/Result.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include "xbase/Result.h"
 
 namespace ism {
 
@@ -20,7 +20,10 @@ class PagePicture {
   explicit PagePicture(QString title) : title_(std::move(title)) {}
 
   void set_subtitle(const QString& text) { subtitle_ = text; }
-  void set_page(int page, int pages) { page_ = page; pages_ = pages; }
+  void set_page(int page, int pages) {
+    page_ = page;
+    pages_ = pages;
+  }
   // Album (landscape) orientation; book (portrait) by default.
   void set_landscape(bool landscape) { landscape_ = landscape; }
   // Steps of a flow scheme, drawn as boxes joined by arrows; without steps the page shows

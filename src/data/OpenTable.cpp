@@ -12,7 +12,10 @@ OpenTable::OpenTable(QString alias, QString path, std::unique_ptr<xbase::Table> 
       index_(std::move(index)) {}
 
 OpenTable::~OpenTable() {
-  index_.reset();  // detaches from the table before the table closes
+  // A changed record still in the buffer is written while its index is attached, so that the
+  // index file learns its key; then the index detaches before the table closes.
+  (void)table_->flush();
+  index_.reset();
   table_.reset();
 }
 

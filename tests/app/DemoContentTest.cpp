@@ -1,8 +1,8 @@
-#include "app/DemoContent.h"
-
 #include <gtest/gtest.h>
 
 #include <QSet>
+
+#include "app/DemoContent.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(DemoContent, EveryElementObeysTheEditorsRulesAndTheFieldWidths) {
   for (const Section& s : sections()) {
     int depth = -1;
     for (const Element& e : s.elements) {
-      const std::string where = std::to_string(s.base) + "/" + std::to_string(s.section) + " " +
-                                e.name;
+      const std::string where =
+          std::to_string(s.base) + "/" + std::to_string(s.section) + " " + e.name;
       EXPECT_LE(e.depth, depth + 1) << where << ": depth jumps";
       depth = e.depth;
       EXPECT_LE(QString::fromUtf8(e.name).size(), 100) << where;
@@ -50,8 +50,8 @@ TEST(DemoContent, EveryElementObeysTheEditorsRulesAndTheFieldWidths) {
       EXPECT_EQ(list.size() % 4, 0) << where;
       EXPECT_LE(list.size(), 40) << where;
       for (int i = 0; i + 4 <= list.size(); i += 4)
-        EXPECT_TRUE(codes.contains(list.mid(i, 4))) << where << ": unknown factor "
-                                                    << list.mid(i, 4).toStdString();
+        EXPECT_TRUE(codes.contains(list.mid(i, 4)))
+            << where << ": unknown factor " << list.mid(i, 4).toStdString();
     }
   }
 }

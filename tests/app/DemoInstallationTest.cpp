@@ -1,8 +1,17 @@
 // The demo installation, made by the administration tool as the README's run command makes
 // it (the page pictures need the tool's QGuiApplication), then read back through the opener.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "DocxTestSupport.h"
 #include "app/CommonProcedures.h"
 #include "app/DemoContent.h"
-#include "DocxTestSupport.h"
 #include "app/DocxEmbedded.h"
 #include "app/InitPublic.h"
 #include "app/Installation.h"
@@ -16,15 +25,6 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <gtest/gtest.h>
-
-#include <QDirIterator>
-#include <QMap>
-#include <QProcess>
-#include <QSet>
-#include <QTemporaryDir>
-#include <functional>
 
 namespace ism {
 namespace {
@@ -69,8 +69,8 @@ class DemoInstallationTest : public ::testing::Test {
     dir_ = new QTemporaryDir;
     root_ = dir_->filePath(QStringLiteral("demo"));
     QString out;
-    status_ = run_admin({QStringLiteral("create-installation"), root_, QStringLiteral("--demo")},
-                        &out);
+    status_ =
+        run_admin({QStringLiteral("create-installation"), root_, QStringLiteral("--demo")}, &out);
     output_ = out.toStdString();
   }
   static void TearDownTestSuite() { delete dir_; }
@@ -113,7 +113,8 @@ std::string DemoInstallationTest::output_;
 // word-processor file in doc_m; every picture page holds a JPEG and every listed factor exists.
 TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
   QSet<QString> factors;
-  each(open(QStringLiteral("ISM_REM")), [&] { factors << qtext(ws_.find("ISM_REM")->table(), "kod_ism"); });
+  each(open(QStringLiteral("ISM_REM")),
+       [&] { factors << qtext(ws_.find("ISM_REM")->table(), "kod_ism"); });
   EXPECT_EQ(factors.size(), static_cast<int>(demo::factors().size()));
   int templates = 0, pictures = 0;
   for (int base = 1; base <= 5; ++base) {
@@ -140,7 +141,8 @@ TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
       const QString n = s == 1 ? QString() : QString::number(s);
       xbase::Table& templ = open(QStringLiteral("TEMPLAT") + n);
       each(templ, [&] {
-        EXPECT_TRUE(keys.contains(QString::fromStdString(text(templ, "prj_kod")) + qtext(templ, "prj_key")));
+        EXPECT_TRUE(keys.contains(QString::fromStdString(text(templ, "prj_kod")) +
+                                  qtext(templ, "prj_key")));
         EXPECT_TRUE(bytes(templ, "doc_m").startsWith("PK\x03\x04"));
         ++templates;
       });
@@ -151,7 +153,8 @@ TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
           EXPECT_TRUE(bytes(pages, "doc_m").startsWith("\xFF\xD8\xFF"));
           ++pictures;
         } else {
-          EXPECT_TRUE(parse_embedded_document(bytes(pages, "doc_g")).has_value()) << k.toStdString();
+          EXPECT_TRUE(parse_embedded_document(bytes(pages, "doc_g")).has_value())
+              << k.toStdString();
         }
       });
       ws_.close_all();
@@ -168,7 +171,8 @@ TEST_F(DemoInstallationTest, TemplateTreesCarryTemplatesPagesAndKnownFactors) {
 // several months with grades, received documents not yet read.
 TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
   const int year = QDate::currentDate().year();
-  xbase::Table& docs = open(QStringLiteral("USERDOCS"), Installation::year_path(Installation::branch_dir(1), year));
+  xbase::Table& docs =
+      open(QStringLiteral("USERDOCS"), Installation::year_path(Installation::branch_dir(1), year));
   QSet<QString> system_folders;
   QMap<QString, QString> folder_name;  // key -> caption
   QMap<QString, int> in_folder;        // caption -> documents in it
@@ -178,8 +182,10 @@ TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
   const QString vessel = QString::fromUtf8(demo::departments()[0].shipname);
   each(docs, [&] {
     const QString typ = qtext(docs, "typ_doc");
-    if (typ == QLatin1String("F")) folder_name[qtext(docs, "doc_key")] = qtext(docs, "doc_note");
-    else ++in_folder[folder_name.value(qtext(docs, "doc_parent"))];
+    if (typ == QLatin1String("F"))
+      folder_name[qtext(docs, "doc_key")] = qtext(docs, "doc_note");
+    else
+      ++in_folder[folder_name.value(qtext(docs, "doc_parent"))];
     if (typ == QLatin1String("F") && qtext(docs, "doc_syst") == QLatin1String("S"))
       system_folders << qtext(docs, "doc_note");
     if (qtext(docs, "doc_key") == QLatin1String("1_"))
@@ -209,7 +215,8 @@ TEST_F(DemoInstallationTest, TheVesselsYearHasSystemFoldersAndGradedDocuments) {
     }
   });
   EXPECT_TRUE(root);
-  EXPECT_EQ(system_folders, (QSet<QString>{g_.name_incoming, g_.name_outgoing, g_.name_ControlDocs}));
+  EXPECT_EQ(system_folders,
+            (QSet<QString>{g_.name_incoming, g_.name_outgoing, g_.name_ControlDocs}));
   EXPECT_GT(documents, 50);
   EXPECT_EQ(unread, 2);
   EXPECT_EQ(naming_the_vessel, documents);
@@ -226,7 +233,10 @@ TEST_F(DemoInstallationTest, TheAdministratorHasTheReadmePasswordAndFullRights) 
   each(users, [&] {
     if (qtext(users, "us_name") != QLatin1String(demo::kAdminName)) return;
     found = true;
-    UserEntry u{qtext(users, "us_name"), {}, number(users, "user1"), number(users, "user2"),
+    UserEntry u{qtext(users, "us_name"),
+                {},
+                number(users, "user1"),
+                number(users, "user2"),
                 number(users, "user3")};
     EXPECT_EQ(rights_level(u), 7);
     EXPECT_EQ(stored_password(u),
@@ -235,9 +245,42 @@ TEST_F(DemoInstallationTest, TheAdministratorHasTheReadmePasswordAndFullRights) 
   EXPECT_TRUE(found);
 }
 
+// Every record is reachable through every tag: the trees are built in index order.
+TEST_F(DemoInstallationTest, EveryTagHoldsEveryRecord) {
+  auto check = [&](const QString& name, const QString& year_path) {
+    OpenArgs args;
+    if (!year_path.isEmpty()) args.year_path = year_path;
+    const QString alias = opn_basa(env_, name, args);
+    ASSERT_FALSE(alias.isEmpty()) << name.toStdString();
+    OpenTable* open = ws_.find(alias);
+    auto total = open->table().record_count();
+    ASSERT_TRUE(total.ok());
+    for (const QString& tag : open->tags()) {
+      ASSERT_TRUE(open->set_order(tag).ok());
+      uint32_t seen = 0;
+      each(open->table(), [&] { ++seen; });
+      EXPECT_EQ(seen, *total) << name.toStdString() << " tag " << tag.toStdString();
+    }
+    ws_.close(alias);
+  };
+  for (int base = 1; base <= 5; ++base) {
+    g_.dir_bas = g_.base_dir(base);
+    check(QStringLiteral("HEAD"), {});
+    check(QStringLiteral("DOCUM"), {});
+    check(QStringLiteral("TEMPLAT"), {});
+  }
+  for (const char* name :
+       {"ISM_REM", "ISM_TYP", "POSITION", "VESSEL", "USERLIST", "FIND_KEY", "FIND_DOC"})
+    check(QString::fromLatin1(name), {});
+  const QString year =
+      Installation::year_path(Installation::branch_dir(1), QDate::currentDate().year());
+  for (const char* name : {"USERDOCS", "NONCONF", "PERSON"}) check(QString::fromLatin1(name), year);
+}
+
 TEST_F(DemoInstallationTest, ASecondRunRefusesToOverwrite) {
   QString out;
-  EXPECT_NE(run_admin({QStringLiteral("create-installation"), root_, QStringLiteral("--demo")}, &out), 0);
+  EXPECT_NE(
+      run_admin({QStringLiteral("create-installation"), root_, QStringLiteral("--demo")}, &out), 0);
   EXPECT_TRUE(out.contains(QLatin1String("--force"))) << out.toStdString();
 }
 
@@ -286,15 +329,16 @@ TEST(DemoOnBoard, TheVesselsYearIsInVesDataWithTheOfficeFolders) {
   QMap<QString, QString> system;  // key -> caption of the system folders
   QMap<QString, QString> parent;
   each(docs, [&] {
-    if (qtext(docs, "typ_doc") == QLatin1String("F") && qtext(docs, "doc_syst") == QLatin1String("S")) {
+    if (qtext(docs, "typ_doc") == QLatin1String("F") &&
+        qtext(docs, "doc_syst") == QLatin1String("S")) {
       system[qtext(docs, "doc_key")] = qtext(docs, "doc_note");
       parent[qtext(docs, "doc_note")] = qtext(docs, "doc_parent");
     }
   });
   ASSERT_TRUE(parent.contains(g.name_Office));
   const QString office_key = system.key(g.name_Office);
-  for (const char* kind : {"Приказы", "Распоряжения", "Инструктивные Письма",
-                           "Корректирующие Действия", "Другие"})
+  for (const char* kind :
+       {"Приказы", "Распоряжения", "Инструктивные Письма", "Корректирующие Действия", "Другие"})
     EXPECT_EQ(parent.value(QString::fromUtf8(kind)), office_key) << kind;
   ws.close_all();
 

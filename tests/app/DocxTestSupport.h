@@ -15,8 +15,7 @@ inline std::map<std::string, QByteArray> unzip(const QByteArray& zip) {
   std::map<std::string, QByteArray> members;
   archive* a = archive_read_new();
   archive_read_support_format_zip(a);
-  if (archive_read_open_memory(a, zip.constData(), static_cast<size_t>(zip.size())) ==
-      ARCHIVE_OK) {
+  if (archive_read_open_memory(a, zip.constData(), static_cast<size_t>(zip.size())) == ARCHIVE_OK) {
     archive_entry* e = nullptr;
     while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
       QByteArray bytes;

@@ -1,7 +1,3 @@
-#include "app/DocxWriter.h"
-
-#include "DocxTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
+
+#include "DocxTestSupport.h"
+#include "app/DocxWriter.h"
 
 namespace {
 
@@ -41,8 +40,9 @@ TEST(DocxWriter, PackageHoldsEveryPartAsWellFormedXml) {
   ASSERT_TRUE(docx.ok()) << docx.error().message;
   ASSERT_TRUE(docx->startsWith("PK\x03\x04"));
   const auto members = unzip(*docx);
-  for (const char* part : {"[Content_Types].xml", "_rels/.rels", "word/document.xml",
-                           "word/styles.xml", "word/_rels/document.xml.rels", "docProps/core.xml", "docProps/app.xml"}) {
+  for (const char* part :
+       {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
+        "word/_rels/document.xml.rels", "docProps/core.xml", "docProps/app.xml"}) {
     ASSERT_TRUE(members.count(part)) << part;
     EXPECT_TRUE(well_formed(members.at(part))) << part;
   }
@@ -87,10 +87,9 @@ TEST(DocxWriter, LibreOfficeOpensTheDocument) {
   text.start(pdftotext, {dir.filePath(QStringLiteral("form.pdf")), QStringLiteral("-")});
   ASSERT_TRUE(text.waitForFinished(60000));
   const QString out = QString::fromUtf8(text.readAllStandardOutput());
-  for (const char* expected : {"Чек-лист бункеровки", "Общие сведения", "Судно:",
-                               "Пункт проверки", "Капитан"})
-    EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n"
-                                                           << out.toStdString();
+  for (const char* expected :
+       {"Чек-лист бункеровки", "Общие сведения", "Судно:", "Пункт проверки", "Капитан"})
+    EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n" << out.toStdString();
 }
 
 }  // namespace

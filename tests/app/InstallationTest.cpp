@@ -1,6 +1,14 @@
-#include "app/Installation.h"
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "app/InitPublic.h"
+#include "app/Installation.h"
 #include "app/InstallationPictures.h"
 #include "app/SettingsFile.h"
 #include "data/Catalogue.h"
@@ -11,15 +19,6 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace ism {
 namespace {
@@ -63,9 +62,9 @@ TEST_F(InstallationTest, MakesTheLayoutTheSettingsAndAUsableInstallation) {
   ASSERT_TRUE(st.ok()) << st.error().message;
   const QString root = dir_.filePath(QStringLiteral("ism"));
 
-  for (const char* sub : {"COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL", "new_year", "PICT",
-                          "RECOVERY", "CLASS", "TMP", "MAIL/IMPORT", "MAIL/EXPORT",
-                          "MAIL/ARCHIVES", "MAIL/INITFILE", "MAIL/RUKOVOD"})
+  for (const char* sub :
+       {"COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL", "new_year", "PICT", "RECOVERY", "CLASS",
+        "TMP", "MAIL/IMPORT", "MAIL/EXPORT", "MAIL/ARCHIVES", "MAIL/INITFILE", "MAIL/RUKOVOD"})
     EXPECT_TRUE(QDir(QDir(root).filePath(QString::fromLatin1(sub))).exists()) << sub;
   for (const QString& pic : InstallationPictures::picture_names())
     EXPECT_FALSE(QImage(QDir(root).filePath(QStringLiteral("PICT/") + pic)).isNull())
@@ -161,6 +160,32 @@ TEST_F(InstallationTest, OnBoardTheReferencesLiveInTheVesselDirectory) {
   EXPECT_EQ(trim_right(inst.globals().SPR_klas), klas);
   EXPECT_TRUE(file_exists(QDir(klas).filePath(QStringLiteral("shipfile.dbf"))));
   EXPECT_EQ(trim_right(inst.globals().SPR_city), QStringLiteral("КАПИТАН ВОРОНИН"));
+}
+
+}  // namespace
+}  // namespace ism
+
+#include "app/InstallationOffer.h"
+
+namespace ism {
+namespace {
+
+TEST_F(InstallationTest, TheOfferMakesAnEmptyInstallationOrNothing) {
+  const QString root = dir_.filePath(QStringLiteral("offered"));
+  prompter_.answer(Button::Cancel);
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::Declined);
+  EXPECT_TRUE(Installation::is_empty_dir(root));
+
+  prompter_.answer(Button::No);
+  prompter_.answer_text(QStringLiteral("chief"));
+  prompter_.answer_text(QStringLiteral("secret"));
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::Created);
+  EXPECT_TRUE(file_exists(QDir(root).filePath(QStringLiteral("rada.mem"))));
+
+  // An installation is there now: nothing more is asked.
+  const auto asked = prompter_.shown().size();
+  EXPECT_EQ(offer_new_installation(root, prompter_, clock_), OfferOutcome::NotOffered);
+  EXPECT_EQ(prompter_.shown().size(), asked);
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 // names another) gets the password from the environment variable ISM_ADMIN_PASSWORD or, when
 // that is not set, from the console. A directory that already holds files is refused unless
 // --force is given.
-#include "Command.h"
-
-#include "app/Installation.h"
-#include "platform/Clock.h"
-
 #include <QDir>
 #include <cstdio>
+
+#include "Command.h"
+#include "app/Installation.h"
+#include "platform/Clock.h"
 
 namespace ism::admin {
 namespace {
@@ -45,10 +44,9 @@ int run_create_installation(Context& ctx) {
   if (!options.demo) {
     options.admin_password = qEnvironmentVariable("ISM_ADMIN_PASSWORD");
     if (options.admin_password.isEmpty()) {
-      const auto typed = ctx.prompter.input(QStringLiteral("ISM"),
-                                            QStringLiteral("Password of %1")
-                                                .arg(options.admin_name.toUpper()),
-                                            QString(), true);
+      const auto typed = ctx.prompter.input(
+          QStringLiteral("ISM"), QStringLiteral("Password of %1").arg(options.admin_name.toUpper()),
+          QString(), true);
       if (typed) options.admin_password = *typed;
     }
   }
@@ -57,8 +55,8 @@ int run_create_installation(Context& ctx) {
   Installation installation(ctx.prompter, clock);
   const auto st = installation.create(options);
   if (!st.ok()) return fail(QString::fromStdString(st.error().message));
-  std::printf("ism-admin: %s installation in %s (settings %s)\n",
-              options.demo ? "demo" : "new", qUtf8Printable(QDir::cleanPath(options.root)),
+  std::printf("ism-admin: %s installation in %s (settings %s)\n", options.demo ? "demo" : "new",
+              qUtf8Printable(QDir::cleanPath(options.root)),
               qUtf8Printable(installation.settings_path()));
   return 0;
 }

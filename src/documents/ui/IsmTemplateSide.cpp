@@ -31,7 +31,10 @@ void IsmWindow::refresh_ole(const QString& mode) {
   template_model_.set_tree(std::move(tree));
   if (mode.trimmed().toUpper() != QLatin1String("NO_INIT")) {
     const QModelIndex first = template_model_.index_of_node(0);
-    if (first.isValid()) oleTree_->setCurrentIndex(first);
+    if (first.isValid()) {
+      oleTree_->setCurrentIndex(first);
+      oleTree_->expand(first);  // the section's contents are visible at once
+    }
     init_f();
     checkbuttons();
   } else {
