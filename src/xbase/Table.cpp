@@ -196,6 +196,8 @@ struct Table::Impl {
     if (sequential || exclusive) {
       uint32_t want = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / rl));
       want = std::min(want, count - n + 1);
+      // Appends still in the buffer are not in the file yet.
+      if (!pending.empty() && n < pending_first) want = std::min(want, pending_first - n);
       ra.resize(static_cast<size_t>(want) * rl);
       XBASE_TRY(dbf->read_exact(rec_offset(n), ra.data(), ra.size(), "records"));
       ra_first = n;

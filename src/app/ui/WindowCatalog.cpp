@@ -1,6 +1,5 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
-#include "app/ApplicationIsmrem.h"
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
@@ -9,6 +8,7 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
 #include "documents/ui/DocumentsWindows.h"
+#include "platform/ReportIsmremRows.h"
 #include "platform/ui/ReportPreview.h"
 
 namespace ism {

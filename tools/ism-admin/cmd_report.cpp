@@ -1,0 +1,70 @@
+// ism-admin report: renders a report of an installation to a PDF file without a display.
+// Only the reports that read a table of the installation directly can be made this way; today
+// that is "ISMREM", the key-area factors of ISM_REM in the references directory.
+#include <QDir>
+#include <cstdio>
+
+#include "Command.h"
+#include "app/InitPublic.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/ReportIsmremRows.h"
+#include "platform/ui/ReportPreview.h"
+
+namespace ism::admin {
+namespace {
+
+int run_report(Context& ctx) {
+  QStringList args = ctx.args;
+  if (args.isEmpty()) return fail(QStringLiteral("report: name the report"));
+  const QString name = args.takeFirst().trimmed().toUpper();
+  QString pdf;
+  while (!args.isEmpty()) {
+    const QString opt = args.takeFirst();
+    if (opt == QLatin1String("--pdf") && !args.isEmpty())
+      pdf = args.takeFirst();
+    else
+      return fail(QStringLiteral("report: unknown argument %1").arg(opt));
+  }
+  if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
+  if (name != QLatin1String("ISMREM"))
+    return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
+
+  const QString root =
+      ctx.installation.isEmpty() ? default_installation_root() : QDir::cleanPath(ctx.installation);
+  // The program's start-up: the settings file (office, else board) and init_public, which
+  // derives SPR_klas and the other directories exactly as the program does.
+  Globals g;
+  bool found = false;
+  for (bool ship : {false, true}) {
+    g.is_ship = ship;
+    if (read_settings_file(settings_file_path(g, root), g).file_found) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return fail(QStringLiteral("no settings file in %1").arg(root));
+  SystemClock clock;
+  init_public(g, ctx.prompter, clock);
+
+  auto rows = ismrem_rows(g.SPR_klas);
+  if (!rows) return fail(QString::fromStdString(rows.error().message));
+
+  ReportProperties props;
+  props.company = g.SPR_comp.trimmed();
+  props.printed_at = clock.now();
+  const auto status = program_report_writer().write_pdf(name, *rows, props, pdf);
+  if (!status) return fail(QString::fromStdString(status.error().message));
+  std::printf("ism-admin: %s written to %s (%lld factors)\n", qUtf8Printable(name),
+              qUtf8Printable(pdf), static_cast<long long>(rows->size()));
+  return 0;
+}
+
+}  // namespace
+
+ISM_ADMIN_COMMAND("report", "report ISMREM --pdf FILE   the key-area factors report as PDF",
+                  run_report);
+
+}  // namespace ism::admin
