@@ -53,6 +53,7 @@ bool is_command_button(OperativeControl control) {
 OperativeSide::OperativeSide(Globals& g, Prompter& prompter, const Clock& clock,
                              OperativeHooks hooks, QObject* parent)
     : QObject(parent), g_(g), prompter_(prompter), clock_(clock), hooks_(std::move(hooks)) {
+  if (!hooks_.is_ship) hooks_.is_ship = [this] { return g_.is_ship; };
   if (!hooks_.year_check) hooks_.year_check = [this] { return operative_year_check(g_, prompter_); };
   if (!hooks_.branch_of)
     hooks_.branch_of = [this](const QString& name) { return vessel_branch(read_vessels(g_), name); };
@@ -64,27 +65,25 @@ OperativeSide::OperativeSide(Globals& g, Prompter& prompter, const Clock& clock,
   if (!hooks_.viewer_kind) hooks_.viewer_kind = [] { return QString(); };
   if (!hooks_.template_selected) hooks_.template_selected = [] { return false; };
   if (!hooks_.tool_active) hooks_.tool_active = [] { return false; };
-  set(C::Ref_callTYP, !g_.is_ship);
+  set(C::Ref_callTYP, !on_board());
 }
 
 OperativeSide::~OperativeSide() = default;
-
-bool OperativeSide::vessel_fixed() const { return g_.is_ship; }
 
 // --- Vessel ---------------------------------------------------------------------------------
 
 void OperativeSide::open() {
   g_.cur_year.clear();
-  if (g_.is_ship) {
+  if (on_board()) {
     mves_ = g_.SPR_city.trimmed();
     mbranch_ = QLatin1String(kOnBoardBranch);
   }
-  set(C::Ref_callTYP, !g_.is_ship);
+  set(C::Ref_callTYP, !on_board());
   storclas(mves_);
 }
 
 void OperativeSide::storclas(const QString& mves) {
-  if (g_.is_ship) {
+  if (on_board()) {
     mves_ = g_.SPR_city.trimmed();
     mbranch_ = QLatin1String(kOnBoardBranch);
   } else {
@@ -183,7 +182,7 @@ std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared(const Q
                                  g_.name_Office};
   auto needs_work = [&](std::vector<OperativeRecord> records) {
     if (records.empty()) return true;
-    return !plan_special_folders(records, names, g_.is_ship).empty();
+    return !plan_special_folders(records, names, on_board()).empty();
   };
   auto first = f.records();
   if (!first.ok()) return std::nullopt;
@@ -210,7 +209,7 @@ std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared(const Q
     }
   }
   if (ok) {
-    const FolderPlan plan = plan_special_folders(*records, names, g_.is_ship);
+    const FolderPlan plan = plan_special_folders(*records, names, on_board());
     for (const auto& r : plan.renames) ok = ok && f.rename(r.recno, r.caption).ok();
     ok = ok && f.append_folders(plan.appends).ok();
   }

@@ -52,6 +52,8 @@ QString operative_tooltip(OperativeControl control);
 bool is_command_button(OperativeControl control);
 
 struct OperativeHooks {
+  // The installation runs on board (isShip of the application object). Default: Globals.
+  std::function<bool()> is_ship;
   // The year check of the branch `cur_year` for `cur_year_fixt`; true when the year may be used.
   // Default: operative_year_check.
   std::function<bool()> year_check;
@@ -88,7 +90,7 @@ class OperativeSide final : public QObject {
   const QString& mves() const { return mves_; }
   const QString& mbranch() const { return mbranch_; }
   bool has_branch() const { return !mbranch_.isEmpty(); }
-  bool vessel_fixed() const;  // on board
+  bool vessel_fixed() const { return on_board(); }  // on board
 
   // --- Year -------------------------------------------------------------------------------
   // Sets cur_year_fixt to year; when the year changed or `force`, checks the branch's year
@@ -161,6 +163,7 @@ class OperativeSide final : public QObject {
   void current_changed(int node);
 
  private:
+  bool on_board() const { return hooks_.is_ship(); }
   void set(OperativeControl control, bool on) { enabled_[static_cast<size_t>(control)] = on; }
   void set_command_rows(bool on);
   void apply_branch_enabling();

@@ -235,6 +235,15 @@ bool OperativeBinding::storclas(const QString& mode) {
   return ok;
 }
 
+void OperativeBinding::set_year(int year) {
+  if (!c_.Spinner1) return;
+  {
+    const QSignalBlocker block(c_.Spinner1);
+    c_.Spinner1->setValue(year);
+  }
+  confirm_year();
+}
+
 void OperativeBinding::confirm_year() {
   if (!c_.Spinner1) return;
   syncing_ = true;

@@ -64,6 +64,8 @@ class OperativeBinding final : public QObject {
   // The lookup field's step: "CHECK" the box's text or "CALL" the picker, then the side's
   // vessel handling. Returns whether the value is acceptable.
   bool storclas(const QString& mode);
+  // A year typed into the spinner and confirmed with Enter.
+  void set_year(int year);
 
  signals:
   // A command-row, unmark or journal button was pressed (the commands act on the side).
