@@ -14,6 +14,7 @@ class Planner {
       largest_ = std::max(largest_, operative_key_value(r.doc_key));
       last_recno_ = std::max(last_recno_, r.recno);
     }
+    stored_recno_ = last_recno_;
   }
 
   // The first folder whose caption begins with `caption`; -1 when there is none.
@@ -44,8 +45,13 @@ class Planner {
 
   void rename(int index, const QString& caption) {
     OperativeRecord& r = records_[static_cast<size_t>(index)];
-    plan_.renames.push_back({r.recno, caption});
     r.doc_note = caption;
+    if (r.recno <= stored_recno_) {
+      plan_.renames.push_back({r.recno, caption});
+      return;
+    }
+    // A folder appended in this same pass is appended under its new caption.
+    plan_.appends[static_cast<size_t>(r.recno - stored_recno_ - 1)].doc_note = caption;
   }
 
   QString key_of(int index) const { return records_[static_cast<size_t>(index)].doc_key.trimmed(); }
@@ -55,6 +61,7 @@ class Planner {
   FolderPlan& plan_;
   qint64 largest_ = 0;
   qint64 last_recno_ = 0;
+  qint64 stored_recno_ = 0;  // the last record number of the file before the plan
 };
 
 }  // namespace

@@ -5,11 +5,13 @@
 // The widget shows what this object holds and hands every user action to one of its methods;
 // other windows call the same methods through the documents window.
 //
-// What lies outside the side (the year check of the data layer, the vessels reference, the
+// The side reads and writes its tables through the data layer of the DataEnv it is given (the
+// documents window's). What lies outside the side (the year check, the vessels reference, the
 // operative document viewer of the application object, the template tree's selection) comes
 // in through OperativeHooks; every hook has a working default.
 #pragma once
 
+#include "data/DataEnv.h"
 #include "documents/MonthFilter.h"
 #include "documents/OperativeFolders.h"
 #include "documents/OperativeTreeModel.h"
@@ -23,9 +25,6 @@
 
 namespace ism {
 
-struct Globals;
-class Prompter;
-class Clock;
 class PrintBuffer;
 
 // The controls of the side whose enabled state the rules decide.
@@ -55,9 +54,9 @@ struct OperativeHooks {
   // The installation runs on board (isShip of the application object). Default: Globals.
   std::function<bool()> is_ship;
   // The year check of the branch `cur_year` for `cur_year_fixt`; true when the year may be used.
-  // Default: operative_year_check.
+  // Default: NEW_YEAR of the data layer.
   std::function<bool()> year_check;
-  // The branch directory of a vessel (office only). Default: the vessels reference.
+  // The branch directory of a vessel (office only). Default: the vessels reference VESSEL.
   std::function<QString(const QString& mves)> branch_of;
   // The companion windows take the new year (init_pic).
   std::function<void()> init_pic;
@@ -76,8 +75,8 @@ struct OperativeHooks {
 class OperativeSide final : public QObject {
   Q_OBJECT
  public:
-  OperativeSide(Globals& g, Prompter& prompter, const Clock& clock, OperativeHooks hooks = {},
-                QObject* parent = nullptr);
+  // env must outlive the side.
+  explicit OperativeSide(DataEnv& env, OperativeHooks hooks = {}, QObject* parent = nullptr);
   ~OperativeSide() override;
 
   // --- Vessel -----------------------------------------------------------------------------
@@ -168,11 +167,12 @@ class OperativeSide final : public QObject {
   void set_command_rows(bool on);
   void apply_branch_enabling();
   void set_current(int node);
-  // The file's records after the first use of the year and the special folders were seen to;
+  // The year's records after the first use of the year and the special folders were seen to;
   // nullopt when the file cannot be read or written.
-  std::optional<std::vector<OperativeRecord>> load_prepared(const QString& path);
+  std::optional<std::vector<OperativeRecord>> load_prepared();
   void show_in_viewer(const QString& key);
 
+  DataEnv& env_;
   Globals& g_;
   Prompter& prompter_;
   const Clock& clock_;

@@ -1,10 +1,13 @@
-// A small installation for the operative side's tests: the user directory with USERDOCS files
-// per branch and year, the year template, the vessels reference, and the globals pointing there.
+// A small installation for the operative side's tests: USERDOCS files per branch and year, the
+// year template, the vessels reference, and the globals pointing there. As in an installation,
+// SPR_soft and SPR_user name the same directory (the year check looks under the one, the opener
+// under the other).
 #pragma once
 
 #include "app/Globals.h"
 #include "app/TestFiles.h"
 #include "documents/OperativeFile.h"
+#include "documents/StoreFixture.h"
 #include "xbase/Table.h"
 
 #include <QDate>
@@ -53,10 +56,10 @@ class OperativeInstallation {
   OperativeInstallation() {
     EXPECT_TRUE(dir_.isValid());
     const QString root = dir_.path();
-    g.SPR_soft = root + QStringLiteral("/soft");
-    g.SPR_user = root + QStringLiteral("/user");
+    g.SPR_soft = root;
+    g.SPR_user = root;
     g.SPR_klas = root + QStringLiteral("/klas");
-    for (const QString& d : {g.SPR_soft + QStringLiteral("/new_year"), g.SPR_user, g.SPR_klas})
+    for (const QString& d : {g.SPR_soft + QStringLiteral("/new_year"), g.SPR_klas})
       QDir().mkpath(d);
     g.name_incoming = QStringLiteral("ВХОДЯЩАЯ ПОЧТА");
     g.name_outgoing = QStringLiteral("ИСХОДЯЩАЯ ПОЧТА");
@@ -106,9 +109,7 @@ class OperativeInstallation {
 
   // The year's live records as the tree reads them.
   std::vector<OperativeRecord> records(const QString& branch, int year) const {
-    auto f = OperativeFile::open(userdocs(branch, year));
-    if (!f.ok()) return {};
-    auto r = (*f)->records();
+    auto r = OperativeFile::read(userdocs(branch, year));
     return r.ok() ? *r : std::vector<OperativeRecord>{};
   }
 

@@ -24,7 +24,7 @@ class OperativeSideTest : public ::testing::Test {
   }
 
   OperativeSide& side() {
-    if (!side_) side_ = std::make_unique<OperativeSide>(inst_.g, prompter_, clock_, hooks_);
+    if (!side_) side_ = std::make_unique<OperativeSide>(env_, hooks_);
     return *side_;
   }
 
@@ -55,6 +55,9 @@ class OperativeSideTest : public ::testing::Test {
   test::OperativeInstallation inst_;
   ScriptedPrompter prompter_;
   FixedClock clock_;
+  Workspace ws_;
+  test::NoPause pause_;
+  DataEnv env_{inst_.g, ws_, prompter_, clock_, pause_, nullptr};
   OperativeHooks hooks_;
   std::unique_ptr<OperativeSide> side_;
 };

@@ -1,8 +1,11 @@
 #include "documents/StoreFixture.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "references/ui/RefCall.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -29,9 +32,11 @@ class TestHost final : public IsmHost {
     return nullptr;
   }
   void releaseMasFrm(const QStringList& names) override { released << names; }
+  void helpcall() override { ++helps; }
 
   bool ship = false;
   bool refuse_password = false;
+  int helps = 0;
   QList<int> guards;
   QStringList opened, released;
 
@@ -209,12 +214,25 @@ TEST_F(DocumentsWindowTest, OnBoardTheVesselIsFixedAndClosingRestoresTheReferenc
   EXPECT_EQ(w->mbranch(), "VES_DATA");
   EXPECT_EQ(g.cur_year, "VES_DATA");
   EXPECT_FALSE(w->Ref_callTYP()->isEnabled());
-  EXPECT_EQ(w->Ref_callTYP()->text(), "NORD STAR");
+  EXPECT_EQ(w->Ref_callTYP()->ref_name()->text(), "NORD STAR");
   g.SPR_klas = "/elsewhere";
   w->close();
   EXPECT_EQ(g.SPR_klas, root + "/CLASS");
   EXPECT_TRUE(host.released.contains("techrep"));
   EXPECT_TRUE(host.released.contains("non_conf"));
+}
+
+TEST_F(DocumentsWindowTest, F1ShowsHelpOnlyFromTheTemplateTree) {
+  auto w = open();
+  auto f1 = [](QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  };
+  f1(w->oleTree());
+  EXPECT_EQ(host.helps, 1);
+  f1(w->ComboHead());
+  f1(w->OleTreeUser());
+  EXPECT_EQ(host.helps, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "documents/ui/OperativePanel.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
+#include "references/ui/RefCall.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,7 +40,7 @@ class OperativePanelTest : public ::testing::Test {
     };
     year(2024);
     year(2025);
-    panel_ = std::make_unique<OperativePanel>(inst_.g, prompter_, clock_);
+    panel_ = std::make_unique<OperativePanel>(env_);
     panel_->resize(300, 500);
     panel_->show();
     panel_->side().open();
@@ -48,9 +49,12 @@ class OperativePanelTest : public ::testing::Test {
   const OperativeControls& c() const { return panel_->controls(); }
   OperativeSide& side() { return panel_->side(); }
 
+  // Types a name into the vessel field's box and leaves it.
   void choose_vessel(const QString& typed) {
-    c().Ref_callTYP->setText(typed);
-    emit c().Ref_callTYP->editingFinished();
+    QLineEdit* box = c().Ref_callTYP->ref_name();
+    box->setText(typed);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(box, &out);
   }
   void key(QWidget* w, int k, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
@@ -64,6 +68,9 @@ class OperativePanelTest : public ::testing::Test {
   test::OperativeInstallation inst_;
   ScriptedPrompter prompter_;
   FixedClock clock_;
+  Workspace ws_;
+  test::NoPause pause_;
+  DataEnv env_{inst_.g, ws_, prompter_, clock_, pause_, nullptr};
   std::unique_ptr<OperativePanel> panel_;
 };
 
@@ -83,9 +90,35 @@ TEST_F(OperativePanelTest, TheVesselFieldChoosesTheBranchAndEnablesTheSide) {
 
   // A name the reference does not know empties the box and leaves no branch.
   choose_vessel(QStringLiteral("nord star"));
-  EXPECT_TRUE(c().Ref_callTYP->text().isEmpty());
+  EXPECT_TRUE(c().Ref_callTYP->ref_name()->text().trimmed().isEmpty());
   EXPECT_FALSE(side().has_branch());
   EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+TEST_F(OperativePanelTest, TheButtonAndAltF1BrowseTheVesselsReference) {
+  // The picker hands back code (20 characters) and name; an empty result is a cancel.
+  QVariant answer = QString(kShip.leftJustified(20) + kShip);
+  QStringList asked;
+  c().Ref_callTYP->field().picker = [&](const QString& code, const QString& start, bool) {
+    asked << code + u'|' + start.trimmed();
+    return answer;
+  };
+  c().Ref_callTYP->ref_comm()->click();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("V_NSHIP|")});
+  EXPECT_EQ(panel_->binding().mVes().trimmed(), kShip);
+  EXPECT_EQ(side().mbranch(), kBranch);
+  EXPECT_EQ(c().Ref_callTYP->ref_name()->text().trimmed(), kShip);
+
+  // Alt+F1 in the box browses as well; a picker that hands nothing back leaves no vessel.
+  answer = QVariant();
+  QKeyEvent alt_f1(QEvent::KeyPress, Qt::Key_F1, Qt::AltModifier);
+  QApplication::sendEvent(c().Ref_callTYP->ref_name(), &alt_f1);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.last(), QStringLiteral("V_NSHIP|") + kShip);
+  EXPECT_FALSE(side().has_branch());
+  EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
+  EXPECT_FALSE(c().Spinner1->isEnabled());
   EXPECT_TRUE(prompter_.dialogs().isEmpty());
 }
 
@@ -98,7 +131,8 @@ TEST_F(OperativePanelTest, ButtonsCarryTheirTooltips) {
   EXPECT_EQ(c().ComClearRed->toolTip(), QStringLiteral("Unselect Docs"));
   EXPECT_EQ(c().Check5->toolTip(), QStringLiteral("VIEW Window"));
   EXPECT_EQ(c().Check2->toolTip(), QStringLiteral("Window UP"));
-  EXPECT_EQ(c().Ref_callTYP->toolTip(), QStringLiteral("Select Ship"));
+  EXPECT_EQ(c().Ref_callTYP->ref_name()->toolTip(), QStringLiteral("Select Ship"));
+  EXPECT_EQ(c().Ref_callTYP->ref_comm()->toolTip(), QStringLiteral("Call Reference "));
   EXPECT_EQ(c().ComPrintMsg->toolTip(), QStringLiteral("I/O Mail & Docs Journal"));
 }
 

@@ -5,6 +5,8 @@
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 
+#include "references/ui/RefCall.h"
+
 #include <QLineEdit>
 
 namespace ism {
@@ -22,7 +24,7 @@ void register_documents_windows(WindowRegistry& registry) {
     // vessel is the installation's own).
     const QString vessel = extra.value(QStringLiteral("vessel")).trimmed();
     if (!vessel.isEmpty() && !w->operative().vessel_fixed()) {
-      w->Ref_callTYP()->setText(vessel);
+      w->Ref_callTYP()->ref_name()->setText(vessel);
       w->operative_binding().storclas(QStringLiteral("CHECK"));
     }
     const int year = extra.value(QStringLiteral("year")).toInt(&ok);

@@ -63,11 +63,11 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
     else if (host_.window_available(QStringLiteral("techrep")))
       host_.DoSinglForm(QStringLiteral("techrep"), false, {});
   };
-  operative_side_ = std::make_unique<OperativeSide>(g_, host.prompter(), host.clock(), hooks);
+  operative_side_ = std::make_unique<OperativeSide>(env_, hooks);
   operative_side_->model().set_images(operative_images());
   operative_binding_ = std::make_unique<OperativeBinding>(
       g_,
-      OperativeControls{Ref_callTYP_, nullptr, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
+      OperativeControls{Ref_callTYP_, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
                         CommandMain2_, ComClearRed_, ComPrintMsg_, OleTreeUser_},
       *operative_side_);
   connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
@@ -85,6 +85,7 @@ IsmWindow::IsmWindow(std::unique_ptr<IsmHost> host, QWidget* parent)
 }
 
 IsmWindow::~IsmWindow() {
+  if (oleTree_) oleTree_->removeEventFilter(this);
   if (!closed_) close_companions();
 }
 

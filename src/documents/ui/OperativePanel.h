@@ -16,8 +16,8 @@ namespace ism {
 class OperativePanel final : public QWidget {
   Q_OBJECT
  public:
-  OperativePanel(Globals& g, Prompter& prompter, const Clock& clock, OperativeHooks hooks = {},
-                 QWidget* parent = nullptr);
+  // env must outlive the panel.
+  explicit OperativePanel(DataEnv& env, OperativeHooks hooks = {}, QWidget* parent = nullptr);
   ~OperativePanel() override;
 
   OperativeSide& side() { return *side_; }
