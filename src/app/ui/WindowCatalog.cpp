@@ -8,6 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
+#include "references/ui/ReferenceWindows.h"
 #include "documents/ui/DocumentsWindows.h"
 #include "platform/ui/ReportPreview.h"
 
@@ -66,6 +67,7 @@ void register_frame(WindowRegistry& r) {
 
 void register_windows(WindowRegistry& registry) {
   register_frame(registry);
+  register_references(registry);
   register_documents_windows(registry);
 }
 
