@@ -109,6 +109,19 @@ void format_str(double v, int width, int decimals, std::string& out) {
   out.assign(static_cast<size_t>(width), '*');
 }
 
+// A count taken from a number (lengths, positions): NaN and negatives are 0, and anything
+// beyond the longest text we make is cut, so no conversion can overflow.
+size_t to_count(double v) {
+  if (!(v > 0)) return 0;
+  return v >= 65536.0 ? size_t{65536} : static_cast<size_t>(v);
+}
+
+// A Julian day from a number; outside any calendar date (or NaN) it is 0, the empty date.
+int64_t to_day(double v) {
+  if (!(v >= 1 && v < 1e8)) return 0;
+  return static_cast<int64_t>(std::floor(v));
+}
+
 bool all_blank(const std::string& s) {
   for (char c : s) {
     if (c != ' ') return false;
@@ -833,7 +846,7 @@ struct Evaluator {
       case Op::Str: {
         double x = arg(n, 0).num;
         int d = 0;
-        if (n.nargs > 2) d = static_cast<int>(std::clamp(arg(n, 2).num, 0.0, 18.0));
+        if (n.nargs > 2) d = static_cast<int>(std::min<size_t>(to_count(arg(n, 2).num), 18));
         format_str(x, n.width, d, v.str);
         break;
       }
@@ -844,7 +857,7 @@ struct Evaluator {
       }
       case Op::Dtos: {
         char buf[8];
-        dtos_from_julian(static_cast<int64_t>(std::floor(arg(n, 0).num)), buf);
+        dtos_from_julian(to_day(arg(n, 0).num), buf);
         v.str.assign(buf, 8);
         break;
       }
@@ -874,7 +887,7 @@ struct Evaluator {
       case Op::Left: case Op::Right: {
         const std::string& s = arg(n, 0).str;
         double k = arg(n, 1).num;
-        size_t len = k <= 0 ? 0 : std::min(s.size(), static_cast<size_t>(k));
+        size_t len = std::min(s.size(), to_count(k));
         if (n.op == Op::Left) {
           v.str.assign(s, 0, len);
         } else {
@@ -885,11 +898,11 @@ struct Evaluator {
       case Op::Substr: {
         const std::string& s = arg(n, 0).str;
         double start = arg(n, 1).num;
-        size_t b = start < 1 ? 0 : std::min(s.size(), static_cast<size_t>(start) - 1);
+        size_t b = start < 1 ? 0 : std::min(s.size(), to_count(start) - 1);
         size_t len = s.size() - b;
         if (n.nargs == 3) {
           double k = arg(n, 2).num;
-          len = k <= 0 ? 0 : std::min(len, static_cast<size_t>(k));
+          len = std::min(len, to_count(k));
         }
         v.str.assign(s, b, len);
         break;
@@ -912,7 +925,7 @@ struct Evaluator {
         const std::string& s = arg(n, 0).str;
         double k = arg(n, 1).num;
         v.str.clear();
-        for (int i = 0; i < static_cast<int>(k) && v.str.size() + s.size() <= 65535; ++i) v.str.append(s);
+        for (size_t i = 0; i < to_count(k) && v.str.size() + s.size() <= 65535; ++i) v.str.append(s);
         break;
       }
       case Op::Empty: v.log = is_empty(arg(n, 0), nodes[static_cast<size_t>(n.args[0])].type); break;
@@ -934,7 +947,7 @@ struct Evaluator {
         break;
       }
       case Op::Year: case Op::Month: case Op::Day: {
-        auto jd = static_cast<int64_t>(std::floor(arg(n, 0).num));
+        int64_t jd = to_day(arg(n, 0).num);
         if (jd <= 0) {
           v.num = 0;
           break;
@@ -946,7 +959,7 @@ struct Evaluator {
       }
       case Op::Chr: {
         double c = arg(n, 0).num;
-        v.str.assign(1, static_cast<char>(static_cast<uint8_t>(c < 0 || c > 255 ? 0 : c)));
+        v.str.assign(1, static_cast<char>(static_cast<uint8_t>(c >= 0 && c <= 255 ? c : 0)));
         break;
       }
       case Op::Asc: {
@@ -981,7 +994,7 @@ struct Evaluator {
       v.str.erase(0, b == std::string::npos ? v.str.size() : b);
     } else {
       char buf[8];
-      dtos_from_julian(static_cast<int64_t>(a.num), buf);
+      dtos_from_julian(to_day(a.num), buf);
       v.str.assign(buf, 8);
     }
   }
@@ -1098,7 +1111,7 @@ bool Expr::test(const RecordView& rec) const {
 void Expr::key_of_number(KeyKind kind, double value, std::string& out) {
   uint8_t buf[8];
   if (kind == KeyKind::Integer) {
-    double c = std::clamp(value, -2147483648.0, 2147483647.0);
+    double c = value == value ? std::clamp(value, -2147483648.0, 2147483647.0) : 0.0;
     encode_int_key(static_cast<int32_t>(c), buf);
     out.assign(reinterpret_cast<const char*>(buf), 4);
   } else {
@@ -1121,7 +1134,7 @@ void Expr::key(const RecordView& rec, std::string& out) const {
     default: {
       uint8_t buf[8];
       if (kind == KeyKind::Integer) {
-        double c = std::clamp(v.num, -2147483648.0, 2147483647.0);
+        double c = v.num == v.num ? std::clamp(v.num, -2147483648.0, 2147483647.0) : 0.0;
         encode_int_key(static_cast<int32_t>(c), buf);
         out.assign(reinterpret_cast<const char*>(buf), 4);
       } else {

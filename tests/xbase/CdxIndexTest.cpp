@@ -366,3 +366,61 @@ TEST_F(CdxIndexTest, DamagedFilesGiveErrors) {
 
 }  // namespace
 }  // namespace xbase
+
+namespace xbase {
+namespace {
+
+std::string run_capture(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+// Another reader (Perl's XBase::Index from Debian's libdbd-xbase-perl) lists our tags and keys
+// in the same order as we do.
+TEST_F(CdxIndexTest, PerlXBaseReadsOurFiles) {
+  if (std::system("command -v index_dump >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
+  }
+  fill(3000);
+  auto idx = CdxIndex::create(*table_, {tag("name", "UPPER(name)+kod"), tag("num", "num")});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  ASSERT_OK(index_->flush());
+  std::string cdx = index_->path().string();
+  EXPECT_EQ(run_capture("index_dump --type char '" + cdx + "'"), "NAME\nNUM\n");
+  for (const char* name : {"name", "num"}) {
+    int t = index_->find_tag(name);
+    auto entries = index_->entries(t);
+    ASSERT_TRUE(entries.ok());
+    std::string want;
+    for (const IndexEntry& e : *entries) {
+      std::string key;
+      if (std::string(name) == "num") {
+        double v = decode_double_key(reinterpret_cast<const uint8_t*>(e.key.data()));
+        key = std::to_string(static_cast<long long>(v));
+        if (v != static_cast<double>(static_cast<long long>(v))) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%g", v);
+          key = buf;
+        }
+      } else {
+        key = e.key.substr(0, e.key.find_last_not_of(' ') + 1);
+      }
+      want += key + " " + std::to_string(e.recno) + "\n";
+    }
+    std::string type = std::string(name) == "num" ? "num" : "char";
+    std::string got = run_capture("index_dump --type " + type + " '" + cdx + "' " +
+                                  index_->tags()[static_cast<size_t>(t)].name);
+    EXPECT_EQ(got.size(), want.size()) << name;
+    EXPECT_TRUE(got == want) << name << ": keys differ from index_dump's";
+  }
+}
+
+}  // namespace
+}  // namespace xbase

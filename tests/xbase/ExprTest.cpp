@@ -215,3 +215,23 @@ TEST(Expr, ShortRecordReadsAsBlanks) {
 
 }  // namespace
 }  // namespace xbase
+
+namespace xbase {
+namespace {
+
+// Numbers far outside any length or date (found by fuzzing) are cut, not undefined behaviour.
+TEST(Expr, HugeCountsAndDaysAreCut) {
+  auto fields = layout();
+  for (const char* text : {"SUBSTR(prj_kod,111111111111111111111,2)", "LEFT(prj_kod,9999999999999999999999999999)",
+                           "RIGHT(prj_kod,-9999999999999999999999999999)", "DTOS(doc_date+9999999999999999999999999999)", "STR(1,5,99999999999999999999999)",
+                           "CHR(9999999999999999999999999999)", "STR(YEAR(doc_date+9999999999999999999999999999))"}) {
+    auto e = Expr::compile(text, fields);
+    ASSERT_TRUE(e.ok()) << text << ": " << e.error().message;
+    std::string k;
+    e->key(sample().view(), k);
+    EXPECT_EQ(k.size(), e->key_size()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace xbase

@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
+#include "references/ui/ReferenceWindows.h"
 #include "documents/ui/DocumentsWindows.h"
 #include "platform/ReportIsmremRows.h"
 #include "platform/ui/ReportPreview.h"
@@ -73,6 +74,7 @@ void register_frame(WindowRegistry& r) {
 
 void register_windows(WindowRegistry& registry) {
   register_frame(registry);
+  register_references(registry);
   register_documents_windows(registry);
 }
 

@@ -5,6 +5,8 @@
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 
+#include <QLineEdit>
+
 namespace ism {
 
 void register_documents_windows(WindowRegistry& registry) {
@@ -16,6 +18,15 @@ void register_documents_windows(WindowRegistry& registry) {
     if (ok && base != 1) w->choose_base(base);
     const int section = extra.value(QStringLiteral("section")).toInt(&ok);
     if (ok && section != w->current_section()) w->choose_section(section);
+    // --vessel NAME --year YYYY: the operative side of that vessel and year (on board the
+    // vessel is the installation's own).
+    const QString vessel = extra.value(QStringLiteral("vessel")).trimmed();
+    if (!vessel.isEmpty() && !w->operative().vessel_fixed()) {
+      w->Ref_callTYP()->setText(vessel);
+      w->operative_binding().storclas(QStringLiteral("CHECK"));
+    }
+    const int year = extra.value(QStringLiteral("year")).toInt(&ok);
+    if (ok && year > 0) w->operative_binding().set_year(year);
     return w;
   });
 }

@@ -51,15 +51,31 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
   g_.dir_bas = g_.dir_bas1;
   mcolor_ = 1;
 
-  if (host_.isShip()) {
-    mves_ = g_.SPR_city.trimmed();
-    mbranch_ = QString::fromLatin1(kShipBranch);
-    Ref_callTYP_->setText(mves_);
-    Ref_callTYP_->setEnabled(false);
-  }
-  // The vessel's branch: on board the installation's own; in the office none until chosen.
-  g_.cur_year = mbranch_;
-  set_command_states();
+  // The operative side: on board the installation's vessel, in the office none until chosen.
+  OperativeHooks hooks;
+  hooks.is_ship = [this] { return host_.isShip(); };
+  hooks.init_pic = [this] { init_pic(); };
+  hooks.template_selected = [this] { return template_node_selected(); };
+  hooks.viewer_is_open = [this] { return host_.form(QStringLiteral("techrep")) != nullptr; };
+  hooks.viewer_open = [this](bool open) {
+    if (!open)
+      host_.releaseMasFrm({QStringLiteral("techrep")});
+    else if (host_.window_available(QStringLiteral("techrep")))
+      host_.DoSinglForm(QStringLiteral("techrep"), false, {});
+  };
+  operative_side_ = std::make_unique<OperativeSide>(g_, host.prompter(), host.clock(), hooks);
+  operative_side_->model().set_images(operative_images());
+  operative_binding_ = std::make_unique<OperativeBinding>(
+      g_,
+      OperativeControls{Ref_callTYP_, nullptr, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
+                        CommandMain2_, ComClearRed_, ComPrintMsg_, OleTreeUser_},
+      *operative_side_);
+  connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
+    mves_ = operative_side_->mves();
+    mbranch_ = operative_side_->mbranch();
+    notify();
+  });
+  operative_side_->open();
   refresh_head(true);
 }
 

@@ -14,6 +14,8 @@
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
+#include "documents/OperativeSide.h"
+#include "documents/ui/OperativeBinding.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
 
@@ -180,6 +182,17 @@ class IsmWindow final : public QWidget {
   QToolButton* ComPrintMsg_ = nullptr;
   QTreeView* OleTreeUser_ = nullptr;
   QSpinBox* Spinner2_ = nullptr;  // the splitter
+
+  // The operative side's state and rules, bound to the controls above. Declared last: both
+  // go before the child widgets do.
+  std::unique_ptr<OperativeSide> operative_side_;
+  std::unique_ptr<OperativeBinding> operative_binding_;
+
+ public:
+  // The operative side (vessel, year, month, tree, marking): refresh_oleuser, change_year,
+  // select_mode, storclas and init_f_user are its methods.
+  OperativeSide& operative() { return *operative_side_; }
+  OperativeBinding& operative_binding() { return *operative_binding_; }
 };
 
 }  // namespace ism

@@ -1,0 +1,338 @@
+#include "documents/ui/OperativeBinding.h"
+
+#include "app/Globals.h"
+#include "documents/OperativeVessels.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace ism {
+namespace {
+
+using C = OperativeControl;
+
+struct RowButton {
+  C control;
+  const char* name;     // the button's object name
+  const char* picture;  // file in SPR_pict
+  QStyle::StandardPixmap fallback;
+};
+
+const RowButton kRow1[] = {
+    {C::Row1_ComGenBmp, "ComGenBmp", "newim_16.bmp", QStyle::SP_FileDialogNewFolder},
+    {C::Row1_ComDEL, "ComDEL", "del_16.bmp", QStyle::SP_TrashIcon},
+    {C::Row1_comRcvd, "comRcvd", "move16.bmp", QStyle::SP_ArrowRight},
+    {C::Row1_ComEDIT, "ComEDIT", "edit_16.bmp", QStyle::SP_FileDialogContentsView},
+    {C::Row1_ComSend, "ComSend", "find_16.bmp", QStyle::SP_FileDialogInfoView},
+    {C::Row1_ComGenWord, "ComGenWord", "add2_16.bmp", QStyle::SP_FileIcon},
+    {C::Row1_ComDelMail, "ComDelMail", "del_m16.bmp", QStyle::SP_DialogDiscardButton},
+};
+const RowButton kRow2[] = {
+    {C::Row2_ComGenBmp, "ComGenBmp", "newim_16.bmp", QStyle::SP_FileDialogNewFolder},
+    {C::Row2_ComEDIT, "ComEDIT", "udocum16.bmp", QStyle::SP_FileLinkIcon},
+    {C::Row2_ComGenWord, "ComGenWord", "add2_16.bmp", QStyle::SP_FileIcon},
+    {C::Row2_ComNewFol, "ComNewFol", "new_16.bmp", QStyle::SP_DirIcon},
+    {C::Row2_ComOutMail, "ComOutMail", "exp_16.bmp", QStyle::SP_ArrowUp},
+    {C::Row2_ComNConf, "ComNConf", "reviz16.bmp", QStyle::SP_DialogApplyButton},
+};
+
+QIcon picture(const Globals& g, const char* file, QStyle::StandardPixmap fallback) {
+  const QString path = resolve_path(join_path(g.SPR_pict.trimmed(), QString::fromLatin1(file)));
+  if (!path.isEmpty() && QFile::exists(path)) return QIcon(path);
+  return QApplication::style()->standardIcon(fallback);
+}
+
+}  // namespace
+
+OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& controls,
+                                   OperativeSide& side, QObject* parent)
+    : QObject(parent), g_(g), c_(controls), side_(side) {
+  // The vessels reference read directly until a picker is given.
+  check_ = [this](const QString& typed) {
+    const QString name = typed.trimmed();
+    for (const VesselRow& row : read_vessels(g_))
+      if (row.shipname == name) return row.shipname;
+    return QString();
+  };
+  browse_ = [this](const QString& start) -> std::optional<QString> {
+    QStringList names;
+    for (const VesselRow& row : read_vessels(g_))
+      if (!row.hidden) names << row.shipname;
+    if (names.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int at = std::max<qsizetype>(0, names.indexOf(start.trimmed()));
+    const QString chosen = QInputDialog::getItem(c_.OleTreeUser ? c_.OleTreeUser->window() : nullptr,
+                                                 g_.prg_name, QStringLiteral("Select Ship"), names,
+                                                 static_cast<int>(at), false, &ok);
+    if (!ok) return std::nullopt;
+    return chosen;
+  };
+
+  build_rows();
+
+  if (c_.Ref_callTYP) {
+    c_.Ref_callTYP->setToolTip(operative_tooltip(C::Ref_callTYP));
+    c_.Ref_callTYP->setMaxLength(20);
+    c_.Ref_callTYP->installEventFilter(this);
+    connect(c_.Ref_callTYP, &QLineEdit::editingFinished, this, [this] {
+      if (syncing_ || !c_.Ref_callTYP->isEnabled()) return;
+      if (c_.Ref_callTYP->text().trimmed() == side_.mves() && side_.has_branch() == !side_.mves().isEmpty())
+        return;
+      storclas(QStringLiteral("CHECK"));
+    });
+  }
+  if (c_.ref_comm) {
+    c_.ref_comm->setText(QStringLiteral("R"));
+    c_.ref_comm->setToolTip(QStringLiteral("Call Reference "));
+    connect(c_.ref_comm, &QToolButton::clicked, this, [this] { storclas(QStringLiteral("CALL")); });
+  }
+  if (c_.Spinner1) {
+    c_.Spinner1->setRange(side_.year_minimum(), side_.year_maximum());
+    c_.Spinner1->setValue(side_.working_year());
+    c_.Spinner1->setKeyboardTracking(false);
+    c_.Spinner1->installEventFilter(this);
+    spin_edit_ = c_.Spinner1->findChild<QLineEdit*>();
+    if (spin_edit_) spin_edit_->installEventFilter(this);
+    // Leaving the spinner shows the working year again: only Enter or a double click (the
+    // event filter) changes the year.
+    connect(c_.Spinner1, &QSpinBox::editingFinished, this, [this] {
+      if (syncing_) return;
+      const QSignalBlocker block(c_.Spinner1);
+      c_.Spinner1->setValue(side_.working_year());
+    });
+  }
+  if (c_.Combo1) {
+    const QSignalBlocker block(c_.Combo1);
+    c_.Combo1->clear();
+    c_.Combo1->addItems(side_.month_entries());
+    c_.Combo1->setCurrentIndex(side_.month_entry() - 1);
+    connect(c_.Combo1, &QComboBox::currentIndexChanged, this, [this](int index) {
+      if (!syncing_) side_.set_month_entry(index + 1);
+    });
+  }
+  if (c_.Check5) {
+    c_.Check5->setCheckable(true);
+    c_.Check5->setToolTip(operative_tooltip(C::Check5));
+    connect(c_.Check5, &QToolButton::toggled, this, [this](bool on) {
+      if (!syncing_) side_.set_viewer(on);
+    });
+  }
+  if (c_.Check2) {
+    c_.Check2->setCheckable(true);
+    c_.Check2->setToolTip(operative_tooltip(C::Check2));
+    connect(c_.Check2, &QToolButton::toggled, this, [this](bool on) {
+      if (!syncing_) side_.set_window_up(on);
+    });
+  }
+  if (c_.ComClearRed) {
+    c_.ComClearRed->setToolTip(operative_tooltip(C::ComClearRed));
+    connect(c_.ComClearRed, &QToolButton::clicked, this, [this] {
+      side_.unmark();
+      emit command(C::ComClearRed);
+    });
+  }
+  if (c_.ComPrintMsg) {
+    c_.ComPrintMsg->setToolTip(operative_tooltip(C::ComPrintMsg));
+    connect(c_.ComPrintMsg, &QToolButton::clicked, this, [this] { emit command(C::ComPrintMsg); });
+  }
+  if (c_.OleTreeUser) {
+    QTreeView* tree = c_.OleTreeUser;
+    tree->setModel(&side_.model());
+    tree->setHeaderHidden(true);
+    tree->installEventFilter(this);
+    connect(tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+      if (!syncing_) side_.click(side_.model().node_of(index));
+    });
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+              // Keyboard moves select as a click does.
+              if (!syncing_ && side_.model().node_of(index) != side_.current())
+                side_.click(side_.model().node_of(index));
+            });
+  }
+
+  connect(&side_, &OperativeSide::states_changed, this, &OperativeBinding::apply_states);
+  connect(&side_, &OperativeSide::tree_rebuilt, this, &OperativeBinding::tree_rebuilt);
+  connect(&side_, &OperativeSide::current_changed, this, &OperativeBinding::show_current);
+  apply_states();
+}
+
+OperativeBinding::~OperativeBinding() {
+  disconnect(&side_, nullptr, this, nullptr);
+  for (QObject* o : {static_cast<QObject*>(c_.Spinner1), static_cast<QObject*>(spin_edit_),
+                     static_cast<QObject*>(c_.OleTreeUser), static_cast<QObject*>(c_.Ref_callTYP)})
+    if (o) o->removeEventFilter(this);
+  if (c_.OleTreeUser) {
+    disconnect(c_.OleTreeUser->selectionModel(), nullptr, this, nullptr);
+    c_.OleTreeUser->setModel(nullptr);
+  }
+}
+
+void OperativeBinding::set_vessel_lookup(CheckVessel check, BrowseVessel browse) {
+  if (check) check_ = std::move(check);
+  if (browse) browse_ = std::move(browse);
+}
+
+QToolButton* OperativeBinding::button(OperativeControl control) const {
+  return buttons_.value(control);
+}
+
+void OperativeBinding::build_rows() {
+  auto fill = [this](QWidget* row, const RowButton* list, size_t n) {
+    if (!row) return;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (size_t i = 0; i < n; ++i) {
+      const RowButton& b = list[i];
+      auto* button = new QToolButton(row);
+      button->setObjectName(QString::fromLatin1(b.name));
+      button->setToolTip(operative_tooltip(b.control));
+      button->setIcon(picture(g_, b.picture, b.fallback));
+      button->setIconSize(QSize(20, 20));
+      button->setFixedSize(32, 32);
+      layout->addWidget(button);
+      buttons_.insert(b.control, button);
+      const C control = b.control;
+      connect(button, &QToolButton::clicked, this, [this, control] { emit command(control); });
+    }
+    layout->addStretch(1);
+  };
+  fill(c_.CommandMain1, kRow1, std::size(kRow1));
+  fill(c_.CommandMain2, kRow2, std::size(kRow2));
+}
+
+bool OperativeBinding::storclas(const QString& mode) {
+  QString name;
+  bool ok = true;
+  if (mode.trimmed().toUpper() == QLatin1String("CALL")) {
+    const auto chosen = browse_(c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString());
+    // A cancelled picker keeps a name the book knows.
+    name = chosen ? *chosen : check_(c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString());
+    ok = !name.isEmpty();
+  } else {
+    const QString typed = c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString();
+    name = typed.trimmed().isEmpty() ? QString() : check_(typed);
+    ok = !name.isEmpty() || typed.trimmed().isEmpty();
+  }
+  if (c_.Ref_callTYP) {
+    syncing_ = true;
+    c_.Ref_callTYP->setText(name);
+    syncing_ = false;
+  }
+  side_.storclas(name);
+  return ok;
+}
+
+void OperativeBinding::set_year(int year) {
+  if (!c_.Spinner1) return;
+  {
+    const QSignalBlocker block(c_.Spinner1);
+    c_.Spinner1->setValue(year);
+  }
+  confirm_year();
+}
+
+void OperativeBinding::confirm_year() {
+  if (!c_.Spinner1) return;
+  syncing_ = true;
+  c_.Spinner1->interpretText();
+  syncing_ = false;
+  const int year = side_.confirm_year(c_.Spinner1->value());
+  syncing_ = true;
+  c_.Spinner1->setValue(year);
+  syncing_ = false;
+}
+
+bool OperativeBinding::eventFilter(QObject* watched, QEvent* event) {
+  // Only input events are handled here, and the controls are told apart by address alone:
+  // nothing else reaches a control while it is being destroyed.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick)
+    return QObject::eventFilter(watched, event);
+  const bool spinner = watched == c_.Spinner1 || (spin_edit_ && watched == spin_edit_);
+  if (spinner) {
+    if (type == QEvent::MouseButtonDblClick) {
+      confirm_year();
+      return true;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      confirm_year();
+      return true;
+    }
+    return false;
+  }
+  if (type != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == c_.OleTreeUser && key->text() == QLatin1String("+")) {
+    side_.plus_key();
+    return true;
+  }
+  if (watched == c_.Ref_callTYP && key->key() == Qt::Key_F1 && (key->modifiers() & Qt::AltModifier)) {
+    storclas(QStringLiteral("CALL"));
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void OperativeBinding::apply_states() {
+  syncing_ = true;
+  for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+    if (it.value()) it.value()->setEnabled(side_.enabled(it.key()));
+  auto set = [this](QWidget* w, C control) {
+    if (w) w->setEnabled(side_.enabled(control));
+  };
+  set(c_.Spinner1, C::Spinner1);
+  set(c_.Combo1, C::Combo1);
+  set(c_.Check5, C::Check5);
+  set(c_.Check2, C::Check2);
+  set(c_.ComClearRed, C::ComClearRed);
+  set(c_.ComPrintMsg, C::ComPrintMsg);
+  set(c_.Ref_callTYP, C::Ref_callTYP);
+  set(c_.ref_comm, C::Ref_callTYP);
+  // The rows' containers stay enabled; their buttons carry the states.
+  for (QWidget* row : {c_.CommandMain1, c_.CommandMain2})
+    if (row) row->setEnabled(true);
+  if (c_.Check5) c_.Check5->setChecked(side_.viewer_on());
+  if (c_.Check2) c_.Check2->setChecked(side_.window_up());
+  if (c_.Spinner1 && !c_.Spinner1->hasFocus()) c_.Spinner1->setValue(side_.working_year());
+  if (c_.Combo1) c_.Combo1->setCurrentIndex(side_.month_entry() - 1);
+  if (c_.Ref_callTYP && !c_.Ref_callTYP->hasFocus()) c_.Ref_callTYP->setText(side_.mves());
+  syncing_ = false;
+}
+
+void OperativeBinding::tree_rebuilt() {
+  if (!c_.OleTreeUser) return;
+  syncing_ = true;
+  for (int node : side_.expand_after_build())
+    c_.OleTreeUser->expand(side_.model().index_of_node(node));
+  syncing_ = false;
+  show_current(side_.current());
+}
+
+void OperativeBinding::show_current(int node) {
+  if (!c_.OleTreeUser) return;
+  syncing_ = true;
+  const QModelIndex index = side_.model().index_of_node(node);
+  if (index.isValid()) {
+    c_.OleTreeUser->setCurrentIndex(index);
+    c_.OleTreeUser->scrollTo(index);
+  } else {
+    c_.OleTreeUser->clearSelection();
+  }
+  syncing_ = false;
+}
+
+}  // namespace ism

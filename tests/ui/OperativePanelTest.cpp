@@ -1,0 +1,169 @@
+#include "documents/OperativeFixture.h"
+#include "documents/ui/OperativePanel.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace ism {
+namespace {
+
+using test::doc;
+using test::folder;
+using C = OperativeControl;
+
+const QString kShip = QStringLiteral("NORD STAR");
+const QString kBranch = QStringLiteral("BR_00001");
+
+class OperativePanelTest : public ::testing::Test {
+ protected:
+  OperativePanelTest() : clock_(QDateTime(QDate(2025, 6, 15), QTime(10, 0))) {
+    inst_.make_vessels({{kShip, kBranch}});
+    auto year = [&](int y) {
+      inst_.make_year(kBranch, y,
+                      {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
+                       folder("3_", "0_", inst_.g.name_outgoing, true),
+                       folder("4_", "0_", inst_.g.name_ControlDocs, true),
+                       folder("5_", "1_", QStringLiteral("Журналы")), folder("6_", "1_", QStringLiteral("Акты")),
+                       doc("7_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 10), QStringLiteral("1")),
+                       doc("8_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 11), QStringLiteral("2")),
+                       doc("9_", "6_", QStringLiteral("Акт"), QDate(y, 2, 1), QStringLiteral("3"))});
+    };
+    year(2024);
+    year(2025);
+    panel_ = std::make_unique<OperativePanel>(inst_.g, prompter_, clock_);
+    panel_->resize(300, 500);
+    panel_->show();
+    panel_->side().open();
+  }
+
+  const OperativeControls& c() const { return panel_->controls(); }
+  OperativeSide& side() { return panel_->side(); }
+
+  void choose_vessel(const QString& typed) {
+    c().Ref_callTYP->setText(typed);
+    emit c().Ref_callTYP->editingFinished();
+  }
+  void key(QWidget* w, int k, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+  }
+  void select(const QString& key) {
+    const QModelIndex i = side().model().index_of_key(key);
+    c().OleTreeUser->setCurrentIndex(i);
+  }
+
+  test::OperativeInstallation inst_;
+  ScriptedPrompter prompter_;
+  FixedClock clock_;
+  std::unique_ptr<OperativePanel> panel_;
+};
+
+TEST_F(OperativePanelTest, TheVesselFieldChoosesTheBranchAndEnablesTheSide) {
+  EXPECT_FALSE(c().Spinner1->isEnabled());
+  EXPECT_FALSE(panel_->binding().button(C::Row1_comRcvd)->isEnabled());
+  choose_vessel(kShip);
+  EXPECT_EQ(side().mbranch(), kBranch);
+  EXPECT_TRUE(c().Spinner1->isEnabled());
+  EXPECT_TRUE(c().Combo1->isEnabled());
+  EXPECT_TRUE(panel_->binding().button(C::Row2_ComNConf)->isEnabled());
+  EXPECT_FALSE(c().ComClearRed->isEnabled());
+  EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 4);
+  EXPECT_TRUE(c().OleTreeUser->isExpanded(side().model().index_of_node(0)));
+  EXPECT_EQ(c().Combo1->count(), 13);
+  EXPECT_EQ(c().Combo1->itemText(0), QStringLiteral("ALL"));
+
+  // A name the reference does not know empties the box and leaves no branch.
+  choose_vessel(QStringLiteral("nord star"));
+  EXPECT_TRUE(c().Ref_callTYP->text().isEmpty());
+  EXPECT_FALSE(side().has_branch());
+  EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+TEST_F(OperativePanelTest, ButtonsCarryTheirTooltips) {
+  const auto& b = panel_->binding();
+  EXPECT_EQ(b.button(C::Row1_comRcvd)->toolTip(), QStringLiteral("Move & Copy"));
+  EXPECT_EQ(b.button(C::Row1_ComEDIT)->toolTip(), QStringLiteral("Edit SMF/ Full View SMF"));
+  EXPECT_EQ(b.button(C::Row2_ComEDIT)->toolTip(), QStringLiteral("NEW Adobe Document"));
+  EXPECT_EQ(b.button(C::Row2_ComNConf)->toolTip(), QStringLiteral("Non-conformities, Vessel's Crew"));
+  EXPECT_EQ(c().ComClearRed->toolTip(), QStringLiteral("Unselect Docs"));
+  EXPECT_EQ(c().Check5->toolTip(), QStringLiteral("VIEW Window"));
+  EXPECT_EQ(c().Check2->toolTip(), QStringLiteral("Window UP"));
+  EXPECT_EQ(c().Ref_callTYP->toolTip(), QStringLiteral("Select Ship"));
+  EXPECT_EQ(c().ComPrintMsg->toolTip(), QStringLiteral("I/O Mail & Docs Journal"));
+}
+
+TEST_F(OperativePanelTest, AYearTakesEffectOnlyOnEnterAndLeavingShowsTheWorkingYear) {
+  choose_vessel(kShip);
+  QSpinBox* spin = c().Spinner1;
+  EXPECT_EQ(spin->minimum(), 1992);
+  EXPECT_EQ(spin->maximum(), 2030);
+  EXPECT_EQ(spin->value(), 2025);
+
+  spin->setValue(2024);
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(spin, &out);
+  EXPECT_EQ(spin->value(), 2025);
+  EXPECT_EQ(inst_.g.cur_year_fixt, QStringLiteral("2025"));
+
+  spin->setValue(2024);
+  key(spin, Qt::Key_Return);
+  EXPECT_EQ(inst_.g.cur_year_fixt, QStringLiteral("2024"));
+  EXPECT_EQ(spin->value(), 2024);
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+
+  // A refused year leaves the previous one in the spinner.
+  prompter_.answer(Button::No);
+  spin->setValue(2019);
+  key(spin, Qt::Key_Enter);
+  EXPECT_EQ(spin->value(), 2024);
+  EXPECT_EQ(inst_.g.cur_year_fixt, QStringLiteral("2024"));
+  ASSERT_EQ(prompter_.dialogs().size(), 1);
+}
+
+TEST_F(OperativePanelTest, PlusMarksInRedAndOnlyMoveAndUnmarkStayEnabled) {
+  choose_vessel(kShip);
+  select(QStringLiteral("7_"));
+  key(c().OleTreeUser, Qt::Key_Plus, QStringLiteral("+"));
+  EXPECT_EQ(side().mark_qty(), 1);
+  const QModelIndex seven = side().model().index_of_key(QStringLiteral("7_"));
+  EXPECT_EQ(seven.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_EQ(c().OleTreeUser->currentIndex(), side().model().index_of_key(QStringLiteral("8_")));
+
+  // A document of another folder is not marked.
+  select(QStringLiteral("9_"));
+  key(c().OleTreeUser, Qt::Key_Plus, QStringLiteral("+"));
+  EXPECT_EQ(side().mark_qty(), 1);
+
+  const auto& b = panel_->binding();
+  EXPECT_TRUE(b.button(C::Row1_comRcvd)->isEnabled());
+  EXPECT_FALSE(b.button(C::Row1_ComDEL)->isEnabled());
+  EXPECT_FALSE(b.button(C::Row2_ComNewFol)->isEnabled());
+  EXPECT_TRUE(c().ComClearRed->isEnabled());
+
+  c().ComClearRed->click();
+  EXPECT_EQ(seven.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+  EXPECT_EQ(side().mark_qty(), 0);
+  EXPECT_FALSE(c().ComClearRed->isEnabled());
+  EXPECT_TRUE(b.button(C::Row2_ComNewFol)->isEnabled());
+}
+
+TEST_F(OperativePanelTest, MonthListRebuildsTheTree) {
+  choose_vessel(kShip);
+  c().Combo1->setCurrentIndex(2);  // February
+  const QModelIndex journals = side().model().index_of_key(QStringLiteral("5_"));
+  EXPECT_EQ(journals.data().toString(), QStringLiteral("Журналы (0 Docs)"));
+  EXPECT_EQ(side().model().index_of_key(QStringLiteral("9_")).data().toString(), QStringLiteral("Акт 3"));
+}
+
+}  // namespace
+}  // namespace ism
