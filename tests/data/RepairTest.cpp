@@ -94,7 +94,6 @@ TEST_F(RepairTest, MissingTableIsReported) {
 }
 
 TEST_F(RepairTest, ReindexRepairModeRepairsWithoutPacking) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   prompter.answer(Button::Yes);
   EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_VES_REPAIR"), OpenArgs().set_wait(0)),
             QStringLiteral("REINDEX_VES_REPAIR"));
