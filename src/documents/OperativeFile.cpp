@@ -1,5 +1,8 @@
 #include "documents/OperativeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "app/Globals.h"
 #include "data/Opener.h"
 #include "data/Records.h"
@@ -8,9 +11,6 @@
 #include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace ism {
 namespace {
@@ -31,7 +31,8 @@ QString decode(const xbase::CodePage& cp, const char* bytes, int width) {
   QString out;
   out.resize(width);
   QChar* d = out.data();
-  for (int i = 0; i < width; ++i) d[i] = QChar(static_cast<char16_t>(cp.decode(static_cast<uint8_t>(bytes[i]))));
+  for (int i = 0; i < width; ++i)
+    d[i] = QChar(static_cast<char16_t>(cp.decode(static_cast<uint8_t>(bytes[i]))));
   return out;
 }
 
@@ -49,7 +50,9 @@ QDate decode_date(const char* b) {
   return QDate(v[0], v[1], v[2]);
 }
 
-xbase::Error error_of(const char* what) { return xbase::make_error(xbase::ErrorKind::NotFound, what); }
+xbase::Error error_of(const char* what) {
+  return xbase::make_error(xbase::ErrorKind::NotFound, what);
+}
 
 xbase::Result<std::vector<OperativeRecord>> records_of(xbase::Table& t) {
   Slice slices[kColumns];
@@ -59,7 +62,8 @@ xbase::Result<std::vector<OperativeRecord>> records_of(xbase::Table& t) {
     const auto& f = t.fields()[static_cast<size_t>(index)];
     slices[c] = {static_cast<int>(f.offset), f.width};
   }
-  if (slices[kKey].offset < 0 || slices[kParent].offset < 0) return error_of("USERDOCS without doc_key");
+  if (slices[kKey].offset < 0 || slices[kParent].offset < 0)
+    return error_of("USERDOCS without doc_key");
   if (slices[kDate].offset >= 0 && slices[kDate].width != 8) slices[kDate].offset = -1;
 
   auto count = t.record_count();
@@ -105,7 +109,8 @@ bool parent_order_ok(OpenTable& t) {
   const xbase::CdxIndex* index = t.index();
   if (!index) return true;
   for (const xbase::TagInfo& tag : index->tags())
-    if (QString::fromStdString(tag.name).compare(QLatin1String("doc_parent"), Qt::CaseInsensitive) == 0)
+    if (QString::fromStdString(tag.name).compare(QLatin1String("doc_parent"),
+                                                 Qt::CaseInsensitive) == 0)
       return normalized_key(QString::fromStdString(tag.key)) ==
              normalized_key(QString::fromLatin1(kParentOrderKey));
   return false;
@@ -123,9 +128,9 @@ bool open_table(DataEnv& env, const QString& alias, const QString& year_path) {
 
 QString userdocs_path(const Globals& g, const QString& branch, const QString& year) {
   if (branch.trimmed().isEmpty() || year.trimmed().isEmpty()) return {};
-  const QString path = join_path(join_path(join_path(trim_right(g.SPR_user), branch.trimmed()),
-                                           year.trimmed()),
-                                 QStringLiteral("userdocs.dbf"));
+  const QString path =
+      join_path(join_path(join_path(trim_right(g.SPR_user), branch.trimmed()), year.trimmed()),
+                QStringLiteral("userdocs.dbf"));
   return resolve_path(path);
 }
 

@@ -8,15 +8,15 @@
 // .. unlock()), so two workstations never hand out the same key, nor seed a year twice.
 #pragma once
 
-#include "data/DataEnv.h"
-#include "data/TableState.h"
-#include "documents/OperativeRecord.h"
-#include "xbase/Result.h"
-
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "data/DataEnv.h"
+#include "data/TableState.h"
+#include "documents/OperativeRecord.h"
+#include "xbase/Result.h"
 
 namespace ism {
 

@@ -1,15 +1,16 @@
 #include "documents/OperativeFolders.h"
 
-#include "documents/OperativeKeys.h"
-
 #include <algorithm>
+
+#include "documents/OperativeKeys.h"
 
 namespace ism {
 namespace {
 
 class Planner {
  public:
-  Planner(std::vector<OperativeRecord>& records, FolderPlan& plan) : records_(records), plan_(plan) {
+  Planner(std::vector<OperativeRecord>& records, FolderPlan& plan)
+      : records_(records), plan_(plan) {
     for (const OperativeRecord& r : records_) {
       largest_ = std::max(largest_, operative_key_value(r.doc_key));
       last_recno_ = std::max(last_recno_, r.recno);
@@ -71,7 +72,8 @@ FolderPlan plan_special_folders(std::vector<OperativeRecord>& records,
   FolderPlan plan;
   Planner p(records, plan);
   const QString top = QStringLiteral("0_");
-  for (const QString& caption : {names.name_incoming, names.name_outgoing, names.name_ControlDocs}) {
+  for (const QString& caption :
+       {names.name_incoming, names.name_outgoing, names.name_ControlDocs}) {
     const QString c = caption.trimmed();
     if (p.find(c, false) < 0) p.append(top, c);
   }
@@ -108,7 +110,8 @@ std::vector<FolderRecord> first_year_folders(const std::vector<OperativeRecord>&
     rows.push_back({r.doc_key.trimmed(), r.doc_parent.trimmed(), r.doc_note.trimmed(),
                     r.is_system() ? QStringLiteral("S") : QString()});
   }
-  if (rows.empty()) rows.push_back({QStringLiteral("1_"), QStringLiteral("0_"), vessel.trimmed(), {}});
+  if (rows.empty())
+    rows.push_back({QStringLiteral("1_"), QStringLiteral("0_"), vessel.trimmed(), {}});
   return rows;
 }
 

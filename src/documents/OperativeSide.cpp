@@ -23,26 +23,43 @@ constexpr const char* kOnBoardBranch = "VES_DATA";
 QString operative_tooltip(OperativeControl control) {
   switch (control) {
     case C::Row1_ComGenBmp:
-    case C::Row2_ComGenBmp: return QStringLiteral("NEW Image");
-    case C::Row1_ComDEL: return QStringLiteral("Delete SMF");
-    case C::Row1_comRcvd: return QStringLiteral("Move & Copy");
-    case C::Row1_ComEDIT: return QStringLiteral("Edit SMF/ Full View SMF");
-    case C::Row1_ComSend: return QStringLiteral("Find SMF");
+    case C::Row2_ComGenBmp:
+      return QStringLiteral("NEW Image");
+    case C::Row1_ComDEL:
+      return QStringLiteral("Delete SMF");
+    case C::Row1_comRcvd:
+      return QStringLiteral("Move & Copy");
+    case C::Row1_ComEDIT:
+      return QStringLiteral("Edit SMF/ Full View SMF");
+    case C::Row1_ComSend:
+      return QStringLiteral("Find SMF");
     case C::Row1_ComGenWord:
-    case C::Row2_ComGenWord: return QStringLiteral("New SM Form");
-    case C::Row1_ComDelMail: return QStringLiteral("Clear Incoming MAIL");
-    case C::Row2_ComEDIT: return QStringLiteral("NEW Adobe Document");
-    case C::Row2_ComNewFol: return QStringLiteral("NEW Folder");
-    case C::Row2_ComOutMail: return QStringLiteral("TO OutGoing FOLDER");
-    case C::Row2_ComNConf: return QStringLiteral("Non-conformities, Vessel's Crew");
-    case C::ComClearRed: return QStringLiteral("Unselect Docs");
-    case C::ComPrintMsg: return QStringLiteral("I/O Mail & Docs Journal");
-    case C::Check5: return QStringLiteral("VIEW Window");
-    case C::Check2: return QStringLiteral("Window UP");
-    case C::Ref_callTYP: return QStringLiteral("Select Ship");
+    case C::Row2_ComGenWord:
+      return QStringLiteral("New SM Form");
+    case C::Row1_ComDelMail:
+      return QStringLiteral("Clear Incoming MAIL");
+    case C::Row2_ComEDIT:
+      return QStringLiteral("NEW Adobe Document");
+    case C::Row2_ComNewFol:
+      return QStringLiteral("NEW Folder");
+    case C::Row2_ComOutMail:
+      return QStringLiteral("TO OutGoing FOLDER");
+    case C::Row2_ComNConf:
+      return QStringLiteral("Non-conformities, Vessel's Crew");
+    case C::ComClearRed:
+      return QStringLiteral("Unselect Docs");
+    case C::ComPrintMsg:
+      return QStringLiteral("I/O Mail & Docs Journal");
+    case C::Check5:
+      return QStringLiteral("VIEW Window");
+    case C::Check2:
+      return QStringLiteral("Window UP");
+    case C::Ref_callTYP:
+      return QStringLiteral("Select Ship");
     case C::Spinner1:
     case C::Combo1:
-    case C::Count: break;
+    case C::Count:
+      break;
   }
   return {};
 }

@@ -11,17 +11,17 @@
 // in through OperativeHooks; every hook has a working default.
 #pragma once
 
-#include "data/DataEnv.h"
-#include "documents/MonthFilter.h"
-#include "documents/OperativeFolders.h"
-#include "documents/OperativeTreeModel.h"
-
 #include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "data/DataEnv.h"
+#include "documents/MonthFilter.h"
+#include "documents/OperativeFolders.h"
+#include "documents/OperativeTreeModel.h"
 
 namespace ism {
 
@@ -30,10 +30,20 @@ class PrintBuffer;
 // The controls of the side whose enabled state the rules decide.
 enum class OperativeControl {
   // First command row.
-  Row1_ComGenBmp, Row1_ComDEL, Row1_comRcvd, Row1_ComEDIT, Row1_ComSend, Row1_ComGenWord,
+  Row1_ComGenBmp,
+  Row1_ComDEL,
+  Row1_comRcvd,
+  Row1_ComEDIT,
+  Row1_ComSend,
+  Row1_ComGenWord,
   Row1_ComDelMail,
   // Second command row.
-  Row2_ComGenBmp, Row2_ComEDIT, Row2_ComGenWord, Row2_ComNewFol, Row2_ComOutMail, Row2_ComNConf,
+  Row2_ComGenBmp,
+  Row2_ComEDIT,
+  Row2_ComGenWord,
+  Row2_ComNewFol,
+  Row2_ComOutMail,
+  Row2_ComNConf,
   ComClearRed,  // "Unselect Docs"
   ComPrintMsg,  // the mail and documents journal
   Check5,       // "VIEW Window"
@@ -62,10 +72,10 @@ struct OperativeHooks {
   std::function<void()> init_pic;
   // The operative document viewer of the application object.
   std::function<bool()> viewer_is_open;
-  std::function<void(bool open)> viewer_open;       // open (single instance) or close it
-  std::function<void(bool up)> viewer_window_up;    // full height or half height
+  std::function<void(bool open)> viewer_open;     // open (single instance) or close it
+  std::function<void(bool up)> viewer_window_up;  // full height or half height
   std::function<void(qint64 recno, const QString& key)> viewer_show;
-  std::function<QString()> viewer_kind;             // typ_doc of the record it shows
+  std::function<QString()> viewer_kind;  // typ_doc of the record it shows
   // The template tree has a selected node (the commands that make documents need one).
   std::function<bool()> template_selected;
   // The word-processor checklist tool is active (it blocks editing commands).
@@ -147,9 +157,7 @@ class OperativeSide final : public QObject {
   bool window_up() const { return check2_; }
 
   // --- Control states ---------------------------------------------------------------------
-  bool enabled(OperativeControl control) const {
-    return enabled_[static_cast<size_t>(control)];
-  }
+  bool enabled(OperativeControl control) const { return enabled_[static_cast<size_t>(control)]; }
   // checkbutt_user: the command states after a selection or a rebuild.
   void checkbutt_user();
 

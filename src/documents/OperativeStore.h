@@ -3,9 +3,9 @@
 // every operative table is opened with the year path cur_year \ cur_year_fixt.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 

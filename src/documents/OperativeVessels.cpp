@@ -11,7 +11,8 @@ QString vessel_branch(DataEnv& env, const QString& name) {
   if (wanted.isEmpty()) return {};
   const QString alias = QStringLiteral("SHIPFILE");
   TableState state(env, alias);
-  if (!state.was_open() && opn_basa(env, QStringLiteral("VESSEL"), OpenArgs().set_no_select()).isEmpty())
+  if (!state.was_open() &&
+      opn_basa(env, QStringLiteral("VESSEL"), OpenArgs().set_no_select()).isEmpty())
     return {};
   OpenTable* t = env.ws.find(alias);
   if (!t) return {};

@@ -1,9 +1,9 @@
 // The vessels reference as the operative side needs it: a vessel's branch directory by name.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 

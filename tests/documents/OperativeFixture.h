@@ -4,17 +4,18 @@
 // under the other).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+#include <vector>
+
 #include "app/Globals.h"
 #include "app/TestFiles.h"
 #include "documents/OperativeFile.h"
 #include "documents/StoreFixture.h"
 #include "xbase/Table.h"
-
-#include <QDate>
-#include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <vector>
 
 namespace ism::test {
 
@@ -31,7 +32,8 @@ struct Row {
 
 inline Row folder(const QString& key, const QString& parent, const QString& note,
                   bool system = false) {
-  return {key, parent, note, QStringLiteral("F"), {}, {}, system ? QStringLiteral("S") : QString(), {}};
+  return {key, parent, note, QStringLiteral("F"), {}, {}, system ? QStringLiteral("S") : QString(),
+          {}};
 }
 
 inline Row doc(const QString& key, const QString& parent, const QString& note, QDate date,
@@ -66,9 +68,10 @@ class OperativeInstallation {
     g.name_ControlDocs = QStringLiteral("Документы на Контроле");
     g.name_Office = QStringLiteral("ДОКУМЕНТЫ ОФИСА");
     g.cur_year_fixt = QStringLiteral("2025");
-    EXPECT_TRUE(xbase::Table::create((g.SPR_soft + QStringLiteral("/new_year/userdocs.dbf")).toStdString(),
-                                     userdocs_fields())
-                    .ok());
+    EXPECT_TRUE(
+        xbase::Table::create((g.SPR_soft + QStringLiteral("/new_year/userdocs.dbf")).toStdString(),
+                             userdocs_fields())
+            .ok());
   }
 
   QString year_dir(const QString& branch, int year) const {
@@ -99,8 +102,9 @@ class OperativeInstallation {
       put("doc_syst", r.syst);
       put("condition", r.condition);
       if (r.date.isValid()) {
-        ASSERT_TRUE(table.replace(table.field_index("doc_date"),
-                                  xbase::Date::from_ymd(r.date.year(), r.date.month(), r.date.day()))
+        ASSERT_TRUE(table
+                        .replace(table.field_index("doc_date"),
+                                 xbase::Date::from_ymd(r.date.year(), r.date.month(), r.date.day()))
                         .ok());
       }
     }
@@ -117,8 +121,10 @@ class OperativeInstallation {
   void make_vessels(const std::vector<std::pair<QString, QString>>& vessels) {
     using T = xbase::FieldType;
     const std::string path = (g.SPR_klas + QStringLiteral("/shipfile.dbf")).toStdString();
-    ASSERT_TRUE(xbase::Table::create(path, {{"shipname", T::Character, 20}, {"dir_br", T::Character, 8},
-                                            {"sh_hide", T::Logical, 1}},
+    ASSERT_TRUE(xbase::Table::create(path,
+                                     {{"shipname", T::Character, 20},
+                                      {"dir_br", T::Character, 8},
+                                      {"sh_hide", T::Logical, 1}},
                                      {0xC9, false, true})
                     .ok());
     auto t = xbase::Table::open(path, {});

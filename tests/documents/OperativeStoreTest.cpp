@@ -1,12 +1,11 @@
-#include "documents/OperativeStore.h"
-#include "documents/StoreFixture.h"
+#include <gtest/gtest.h>
 
 #include "data/Opener.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeSide.h"
+#include "documents/OperativeStore.h"
+#include "documents/StoreFixture.h"
 #include "xbase/CdxIndex.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -28,9 +27,9 @@ class OperativeStoreTest : public ::testing::Test, public test::StoreFixture {
   void make_old(int year, std::initializer_list<std::array<const char*, 4>> rows,
                 const QString& branch = "BR_00001") {
     std::vector<xbase::FieldSpec> f;
-    for (const char* s : {"doc_key:C:10", "doc_parent:C:10", "doc_date:D", "doc_note:C:100",
-                          "kod_head:C:14", "typ_doc:C:1", "vert_hor:N:1", "fil_ext:C:5",
-                          "doc_g:G", "doc_m:M"})
+    for (const char* s :
+         {"doc_key:C:10", "doc_parent:C:10", "doc_date:D", "doc_note:C:100", "kod_head:C:14",
+          "typ_doc:C:1", "vert_hor:N:1", "fil_ext:C:5", "doc_g:G", "doc_m:M"})
       f.push_back(*xbase::parse_field_spec(s));
     ASSERT_TRUE(xbase::Table::create(year_file(year, branch).toStdString(), f).ok());
     auto t = xbase::Table::open(year_file(year, branch).toStdString(), {});
@@ -111,14 +110,16 @@ TEST_F(OperativeStoreTest, AnOlderEmptyYearOnBoardIsUpgradedAndGetsTheVesselRoot
 }
 
 TEST_F(OperativeStoreTest, NewYearTakesThePreviousYearsFoldersAndNoDocuments) {
-  make_old(2004, {{"1_", "0_", "NORD", "F"}, {"2_", "1_", "Акт", "D"}, {"7_", "1_", "Папка", "F"},
+  make_old(2004, {{"1_", "0_", "NORD", "F"},
+                  {"2_", "1_", "Акт", "D"},
+                  {"7_", "1_", "Папка", "F"},
                   {"8_", "0_", "ВХОДЯЩАЯ ПОЧТА", "F"}});
   make_old(2005, {});
   side(false).storclas("NORD STAR");  // in the office: no office folders
   EXPECT_TRUE(prompter.dialogs().isEmpty());
-  EXPECT_EQ(records(2005), QStringList({"1_ 0_ NORD", "7_ 1_ Папка", "8_ 0_ ВХОДЯЩАЯ ПОЧТА",
-                                        "9_ 0_ ИСХОДЯЩАЯ ПОЧТА S",
-                                        "10_ 0_ Документы на Контроле S"}));
+  EXPECT_EQ(records(2005),
+            QStringList({"1_ 0_ NORD", "7_ 1_ Папка", "8_ 0_ ВХОДЯЩАЯ ПОЧТА",
+                         "9_ 0_ ИСХОДЯЩАЯ ПОЧТА S", "10_ 0_ Документы на Контроле S"}));
   // The previous year's file was read, not changed.
   EXPECT_EQ(records(2004).size(), 4);
 }
@@ -131,13 +132,16 @@ TEST_F(OperativeStoreTest, AParentOrderWithAnotherKeyIsBuiltAgain) {
     o.mode = xbase::OpenMode::Exclusive;
     auto t = xbase::Table::open(year_file(2005).toStdString(), o);
     ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(xbase::CdxIndex::create(**t, {{"doc_key", "doc_key"}, {"doc_parent", "doc_parent"}}).ok());
+    ASSERT_TRUE(xbase::CdxIndex::create(**t, {{"doc_key", "doc_key", "", false, false},
+                                              {"doc_parent", "doc_parent", "", false, false}})
+                    .ok());
   }
   auto parent_key = [&]() -> QString {
     OpenTable* t = ws.find("USERDOCS");
     if (!t || !t->index()) return "no index";
     for (const auto& tag : t->index()->tags())
-      if (tag.name == "doc_parent" || tag.name == "DOC_PARENT") return QString::fromStdString(tag.key);
+      if (tag.name == "doc_parent" || tag.name == "DOC_PARENT")
+        return QString::fromStdString(tag.key);
     return "no tag";
   };
   {

@@ -1,7 +1,4 @@
-#include "documents/StoreFixture.h"
-#include "documents/ui/IsmHost.h"
-#include "documents/ui/IsmWindow.h"
-#include "references/ui/RefCall.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,7 +6,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
+
+#include "documents/StoreFixture.h"
+#include "documents/ui/IsmHost.h"
+#include "documents/ui/IsmWindow.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -194,7 +195,8 @@ TEST_F(DocumentsWindowTest, SplitterNeverTakesATreeBelowItsLimits) {
   auto w = open();
   w->resize(IsmWindow::kWidth, 614);
   w->move_splitter(0);
-  EXPECT_EQ(w->split().template_height + w->split().operative_height, 614 - TreeSplit::kFixedHeight);
+  EXPECT_EQ(w->split().template_height + w->split().operative_height,
+            614 - TreeSplit::kFixedHeight);
   for (int i = 0; i < 50; ++i) w->move_splitter(1);
   EXPECT_GT(w->split().template_height, 40);
   EXPECT_LE(w->split().template_height, 60);

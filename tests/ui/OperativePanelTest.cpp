@@ -1,8 +1,4 @@
-#include "documents/OperativeFixture.h"
-#include "documents/ui/OperativePanel.h"
-#include "platform/Clock.h"
-#include "platform/ScriptedPrompter.h"
-#include "references/ui/RefCall.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +8,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
+
+#include "documents/OperativeFixture.h"
+#include "documents/ui/OperativePanel.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompter.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -29,14 +30,16 @@ class OperativePanelTest : public ::testing::Test {
   OperativePanelTest() : clock_(QDateTime(QDate(2025, 6, 15), QTime(10, 0))) {
     inst_.make_vessels({{kShip, kBranch}});
     auto year = [&](int y) {
-      inst_.make_year(kBranch, y,
-                      {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
-                       folder("3_", "0_", inst_.g.name_outgoing, true),
-                       folder("4_", "0_", inst_.g.name_ControlDocs, true),
-                       folder("5_", "1_", QStringLiteral("Журналы")), folder("6_", "1_", QStringLiteral("Акты")),
-                       doc("7_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 10), QStringLiteral("1")),
-                       doc("8_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 11), QStringLiteral("2")),
-                       doc("9_", "6_", QStringLiteral("Акт"), QDate(y, 2, 1), QStringLiteral("3"))});
+      inst_.make_year(
+          kBranch, y,
+          {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
+           folder("3_", "0_", inst_.g.name_outgoing, true),
+           folder("4_", "0_", inst_.g.name_ControlDocs, true),
+           folder("5_", "1_", QStringLiteral("Журналы")),
+           folder("6_", "1_", QStringLiteral("Акты")),
+           doc("7_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 10), QStringLiteral("1")),
+           doc("8_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 11), QStringLiteral("2")),
+           doc("9_", "6_", QStringLiteral("Акт"), QDate(y, 2, 1), QStringLiteral("3"))});
     };
     year(2024);
     year(2025);
@@ -127,7 +130,8 @@ TEST_F(OperativePanelTest, ButtonsCarryTheirTooltips) {
   EXPECT_EQ(b.button(C::Row1_comRcvd)->toolTip(), QStringLiteral("Move & Copy"));
   EXPECT_EQ(b.button(C::Row1_ComEDIT)->toolTip(), QStringLiteral("Edit SMF/ Full View SMF"));
   EXPECT_EQ(b.button(C::Row2_ComEDIT)->toolTip(), QStringLiteral("NEW Adobe Document"));
-  EXPECT_EQ(b.button(C::Row2_ComNConf)->toolTip(), QStringLiteral("Non-conformities, Vessel's Crew"));
+  EXPECT_EQ(b.button(C::Row2_ComNConf)->toolTip(),
+            QStringLiteral("Non-conformities, Vessel's Crew"));
   EXPECT_EQ(c().ComClearRed->toolTip(), QStringLiteral("Unselect Docs"));
   EXPECT_EQ(c().Check5->toolTip(), QStringLiteral("VIEW Window"));
   EXPECT_EQ(c().Check2->toolTip(), QStringLiteral("Window UP"));
@@ -196,7 +200,8 @@ TEST_F(OperativePanelTest, MonthListRebuildsTheTree) {
   c().Combo1->setCurrentIndex(2);  // February
   const QModelIndex journals = side().model().index_of_key(QStringLiteral("5_"));
   EXPECT_EQ(journals.data().toString(), QStringLiteral("Журналы (0 Docs)"));
-  EXPECT_EQ(side().model().index_of_key(QStringLiteral("9_")).data().toString(), QStringLiteral("Акт 3"));
+  EXPECT_EQ(side().model().index_of_key(QStringLiteral("9_")).data().toString(),
+            QStringLiteral("Акт 3"));
 }
 
 }  // namespace

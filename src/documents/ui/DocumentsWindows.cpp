@@ -1,13 +1,12 @@
 #include "documents/ui/DocumentsWindows.h"
 
+#include <QLineEdit>
+
 #include "app/ui/Application.h"
 #include "app/ui/WindowRegistry.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
-
 #include "references/ui/RefCall.h"
-
-#include <QLineEdit>
 
 namespace ism {
 

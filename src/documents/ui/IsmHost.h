@@ -4,13 +4,13 @@
 // their own, so the window can be driven without a login.
 #pragma once
 
-#include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Prompter.h"
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
 
 class QWidget;
 

@@ -2,13 +2,6 @@
 // the left edge of the work area and as high as it; the template tree and the operative tree
 // share the height left by the controls (TreeSplit), and every control of the operative side
 // keeps its distance below the template tree's bottom edge.
-#include "documents/DocumentKeys.h"
-#include "documents/TreeSplit.h"
-#include "documents/ui/IsmHost.h"
-#include "documents/ui/IsmWindow.h"
-#include "platform/Paths.h"
-#include "references/ui/RefCall.h"
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDate>
@@ -23,6 +16,13 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "documents/DocumentKeys.h"
+#include "documents/TreeSplit.h"
+#include "documents/ui/IsmHost.h"
+#include "documents/ui/IsmWindow.h"
+#include "platform/Paths.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {

@@ -1,15 +1,15 @@
 // The template side of the documents window: building the tree of the chosen section, the
 // selection and its picture, the command states of the template tree.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QTreeView>
+
 #include "documents/DocumentKeys.h"
 #include "documents/TemplateStore.h"
 #include "documents/TemplateTree.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
-
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QToolButton>
-#include <QTreeView>
 
 namespace ism {
 

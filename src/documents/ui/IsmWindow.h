@@ -9,18 +9,18 @@
 // mves and template_node_selected.
 #pragma once
 
+#include <QWidget>
+#include <memory>
+
 #include "data/DataEnv.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
 #include "documents/OperativeSide.h"
-#include "documents/ui/OperativeBinding.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
-
-#include <QWidget>
-#include <memory>
+#include "documents/ui/OperativeBinding.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,9 +1,5 @@
 #include "documents/ui/OperativeBinding.h"
 
-#include "app/Globals.h"
-#include "platform/Paths.h"
-#include "references/ui/RefCall.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +11,10 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "app/Globals.h"
+#include "platform/Paths.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -69,7 +69,8 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
     field.code_target.set = [this](const QString& v) { mVes_ = v; };
     ref->ref_name()->setToolTip(operative_tooltip(C::Ref_callTYP));
     ref->ref_name()->setMaxLength(20);
-    connect(ref, &RefCall::stored, this, [this](const QString& mode, bool) { vessel_stored(mode); });
+    connect(ref, &RefCall::stored, this,
+            [this](const QString& mode, bool) { vessel_stored(mode); });
   }
   if (c_.Spinner1) {
     c_.Spinner1->setRange(side_.year_minimum(), side_.year_maximum());
@@ -195,7 +196,8 @@ void OperativeBinding::vessel_stored(const QString& mode) {
   const QString name = mVes_.trimmed();
   // Leaving the box on the vessel already in force changes nothing: the tree and its
   // selection stay.
-  if (mode == QLatin1String("CHECK") && name == side_.mves() && side_.has_branch() == !name.isEmpty())
+  if (mode == QLatin1String("CHECK") && name == side_.mves() &&
+      side_.has_branch() == !name.isEmpty())
     return;
   side_.storclas(name);
 }

@@ -6,12 +6,12 @@
 // side, and the side's states are copied back to the controls.
 #pragma once
 
-#include "documents/OperativeSide.h"
-
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+
+#include "documents/OperativeSide.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,8 +1,5 @@
 #include "documents/ui/OperativePanel.h"
 
-#include "documents/ui/TreeImages.h"
-#include "references/ui/RefCall.h"
-
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -10,6 +7,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "documents/ui/TreeImages.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -77,7 +77,8 @@ void OperativePanel::resizeEvent(QResizeEvent* event) {
 void OperativePanel::layout_controls() {
   const OperativeControls& c = binding_->controls();
   const int w = width();
-  if (auto* frame = findChild<QFrame*>(QStringLiteral("frame"))) frame->setGeometry(0, 0, w, kTreeTop - 3);
+  if (auto* frame = findChild<QFrame*>(QStringLiteral("frame")))
+    frame->setGeometry(0, 0, w, kTreeTop - 3);
   // Distances below the template tree's edge, less the panel's own 3 pixels above the frame.
   c.Ref_callTYP->setGeometry(4, 10, 128, 25);
   c.Spinner1->setGeometry(136, 10, 62, 24);

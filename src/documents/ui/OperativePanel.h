@@ -5,11 +5,11 @@
 // own controls with OperativeBinding.
 #pragma once
 
-#include "documents/OperativeSide.h"
-#include "documents/ui/OperativeBinding.h"
-
 #include <QWidget>
 #include <memory>
+
+#include "documents/OperativeSide.h"
+#include "documents/ui/OperativeBinding.h"
 
 namespace ism {
 
