@@ -43,8 +43,9 @@ struct SectionName {
 
 using SectionTable = QList<SectionName>;
 
-// The external archiver's program when no setting names one (the RAR command-line tool).
-inline constexpr const char* kDefaultRar = "/usr/bin/rar";
+// The archiver when no setting names one: the built-in one, which reads RAR, ZIP and 7z and
+// writes ZIP. An installation with the RAR command-line tool may name its program instead.
+inline constexpr const char* kDefaultRar = "builtin";
 
 struct Globals {
   // --- Set by the entry program ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "TestFiles.h"
+#include "platform/Archiver.h"
 #include "platform/HashedPassword.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ TEST(Settings, NewInstallationDefaults) {
   EXPECT_EQ(g.SPR_user, pad_right("/data/ism", 40));
   EXPECT_EQ(g.SPR_back, pad_right("/data/ism/MAIL", 40));
   EXPECT_EQ(g.SPR_rar, kDefaultRar);
+  EXPECT_TRUE(uses_builtin_archiver(g.SPR_rar)) << "a new installation must pack without extra tools";
   EXPECT_EQ(g.SPR_comp, QString(45, ' '));
   EXPECT_EQ(g.SPR_rek, "LUMA");
   EXPECT_EQ(g.SPR_city, pad_right("Hamburg", 20));
