@@ -88,5 +88,56 @@ TEST_F(ShipEditPageTest, UnknownCopySourceIsRefusedHiddenOneAccepted) {
   EXPECT_EQ(page->mves(), u8("BR_00001"));
 }
 
+TEST_F(ShipEditPageTest, CopiesAnotherDepartmentsFoldersOfThisYearOrElseThePreviousOne) {
+  struct Case {
+    const char* name;
+    QList<int> source_years;  // years of ALFA that have an operative documents table
+    QStringList copied;       // BRAVO's rows afterwards, as "key parent note"
+  };
+  const QStringList from_2004{u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"), u8("3_ 1_ Папка 2004")};
+  const Case cases[] = {
+      {"previous year only", {2004}, from_2004},
+      {"this year first", {2004, 2005}, {u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"), u8("3_ 1_ Папка 2005")}},
+      {"no year at all", {}, {}},  // BRAVO keeps the empty table of the new-year set
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString source = QStringLiteral("BR_%1").arg(10 + 2 * n, 5, 10, QLatin1Char('0'));
+    const QString source_name = QStringLiteral("ALFA%1").arg(n);
+    ++n;
+    add_ship(source_name.toUtf8().constData(), source.toUtf8().constData());
+    for (int year : c.source_years) {
+      const QString rel = source + u'\\' + QString::number(year);
+      create(source + u'/' + QString::number(year) + QStringLiteral("/userdocs.dbf"),
+             userdocs_structure());
+      add_rows(u8("USERDOCS"),
+               {{{"doc_key", u8("1_")}, {"doc_parent", u8("0_")}, {"typ_doc", u8("F")},
+                 {"doc_note", source_name}},
+                {{"doc_key", u8("2_")}, {"doc_parent", u8("1_")}, {"typ_doc", u8("F")},
+                 {"doc_note", u8("ВХОДЯЩАЯ ПОЧТА")}, {"doc_syst", u8("S")}},
+                {{"doc_key", u8("3_")}, {"doc_parent", u8("1_")}, {"typ_doc", u8("F")},
+                 {"doc_note", u8("Папка %1").arg(year)}},
+                {{"doc_key", u8("4_")}, {"doc_parent", u8("3_")}, {"typ_doc", u8("D")},
+                 {"doc_note", u8("Акт")}}},
+               rel);
+    }
+    auto v = open_admin_list();
+    ASSERT_TRUE(v->show_page(RefPage::Add));
+    auto* page = dynamic_cast<ShipEditPage*>(v->edit_page());
+    const QString target = v->buffer().text(u8("dir_br")).trimmed();
+    v->buffer().set(u8("shipname"), u8("BRAVO"));
+    v->box_changed();
+    ASSERT_TRUE(page->copy_source_left(source_name.toLower())) << c.name;
+    v->press_ok();
+    QStringList rows;
+    for (const auto& r : read_rows(u8("USERDOCS"), target + u8("\\2005"))) {
+      rows << r["doc_key"].toString().trimmed() + u' ' + r["doc_parent"].toString().trimmed() +
+                  u' ' + r["doc_note"].toString().trimmed();
+    }
+    EXPECT_EQ(rows, c.copied) << c.name;
+    EXPECT_TRUE(QFile::exists(path(target + u8("/2005/userdocs.dbf")))) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ism::test

@@ -26,6 +26,7 @@ RefCall::RefCall(DataEnv& env, const QString& nkl, QWidget* parent)
   row->addWidget(ref_name_, 1);
   row->addWidget(ref_comm_);
   setFixedHeight(25);
+  setFocusProxy(ref_name_);
   field_.cl_parent = QStringLiteral("FORM");
   field_.picker = [this, &env](const QString& code, const QString& start, bool must_choose) {
     const QPoint corner = window() ? window()->mapToGlobal(QPoint(0, 0)) : QPoint();
@@ -38,8 +39,23 @@ RefCall::RefCall(DataEnv& env, const QString& nkl, QWidget* parent)
   connect(ref_name_, &QLineEdit::textEdited, this, [this](const QString& t) { field_.box = t; });
 }
 
-void RefCall::show_box() {
-  ref_name_->setText(field_.IsCode_name ? field_.box.trimmed() : field_.box.trimmed());
+void RefCall::show_box() { ref_name_->setText(field_.box.trimmed()); }
+
+void RefCall::place_in_grid() {
+  in_grid_ = true;
+  field_.cl_parent = QStringLiteral("GRID");
+  setFixedHeight(QWIDGETSIZE_MAX);
+  setMinimumHeight(0);
+  layout()->setContentsMargins(0, 0, 0, 0);
+  ref_name_->setMinimumHeight(0);
+  ref_name_->setMaximumHeight(QWIDGETSIZE_MAX);
+  ref_name_->setFrame(false);
+}
+
+void RefCall::leave_grid(bool next_cell) {
+  if (left_) return;
+  left_ = true;
+  emit left(next_cell);
 }
 
 void RefCall::initname() {
@@ -55,12 +71,22 @@ bool RefCall::storclas(const QString& mode) {
   return ok;
 }
 
+bool RefCall::check_left() {
+  if (!field_.docheck || !field_.has_table()) return true;
+  field_.box = ref_name_->text();
+  const bool next = field_.box_left();
+  show_box();
+  emit stored(QStringLiteral("CHECK"), field_.IsValidOk);
+  return next;
+}
+
 void RefCall::call() {
   if (in_call_ || !isEnabled()) return;
   in_call_ = true;
   const bool ok = storclas(QStringLiteral("CALL"));
   in_call_ = false;
-  if (ok) focusNextChild();
+  if (in_grid_) leave_grid(true);  // the grid moves to the next cell whatever was picked
+  else if (ok) focusNextChild();
   else ref_name_->setFocus();
 }
 
@@ -75,15 +101,17 @@ bool RefCall::eventFilter(QObject* watched, QEvent* event) {
       }
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
           key->key() == Qt::Key_Down) {
-        focusNextChild();
+        if (!in_grid_) {
+          focusNextChild();  // leaving the box runs the check
+        } else if (!left_) {
+          const bool next = check_left();
+          leave_grid(next);
+        }
         return true;
       }
-    } else if (event->type() == QEvent::FocusOut && !in_call_ && field_.docheck &&
-               field_.has_table()) {
-      field_.box = ref_name_->text();
-      field_.box_left();
-      show_box();
-      emit stored(QStringLiteral("CHECK"), field_.IsValidOk);
+    } else if (event->type() == QEvent::FocusOut && !in_call_ && !left_) {
+      check_left();
+      if (in_grid_) leave_grid(false);
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -5,7 +5,10 @@
 #include "platform/Paths.h"
 #include "references/ReferenceCodes.h"
 #include "references/RefGridModel.h"
+#include "documents/ui/IsmWindow.h"
+#include "references/ShipEditPage.h"
 #include "references/ui/EdKls.h"
+#include "references/ui/ShipPageHooks.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -39,6 +42,11 @@ ViewKls::ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVari
   view_ = std::make_unique<ReferenceView>(
       env_, ReferenceUser{g.user_rht, g.nUsr_manager, g.nUsr_admin, g.is_ship});
   opened_ = view_->open(code, start_name, must_choose);
+  if (auto* ship = dynamic_cast<ShipEditPage*>(view_->edit_page()); ship && app_) {
+    hook_documents_window(*ship, ws_, [app = app_]() -> IsmWindow* {
+      return app ? qobject_cast<IsmWindow*>(app->form(QStringLiteral("ism"))) : nullptr;
+    });
+  }
   setWindowTitle(view_->config().caption);
   build();
   place(top, left);
