@@ -55,7 +55,7 @@ void make_year() {
                              {"doc_date", T::Date, 8}, {"doc_note", T::Character, 100},
                              {"doc_numb", T::Character, 15}, {"typ_doc", T::Character, 1},
                              {"doc_syst", T::Character, 1}, {"condition", T::Character, 1},
-                             {"num_dp", T::Numeric, 2}},
+                             {"num_dp", T::Numeric, 2}, {"kod_head", T::Character, 14}},
                             {})
            .ok())
     std::abort();

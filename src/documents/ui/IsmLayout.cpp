@@ -206,9 +206,9 @@ void IsmWindow::layout_trees() {
   oleTree_->setGeometry(kMargin, kTreeTop, w, split_.template_height);
   const int b = kTreeTop + split_.template_height;  // the template tree's bottom edge
   frame_->setGeometry(kMargin, b + 3, w, TreeSplit::kOperativeTreeOffset - 6);
-  Ref_callTYP_->setGeometry(kMargin + 4, b + 13, 128, 25);
-  Spinner1_->setGeometry(kMargin + 136, b + 13, 62, 24);
-  Combo1_->setGeometry(kMargin + 202, b + 12, 52, 26);
+  Ref_callTYP_->setGeometry(kMargin + 4, b + 13, 138, 25);
+  Spinner1_->setGeometry(kMargin + 146, b + 13, 58, 24);
+  Combo1_->setGeometry(kMargin + 208, b + 12, 52, 26);
   Check5_->move(w - kButton - 2, b + 7);
   CommandMain1_->setGeometry(kMargin + 4, b + 41, w - kButton - 14, 36);
   Check2_->move(w - kButton - 2, b + 45);

@@ -272,8 +272,11 @@ void OperativeBinding::apply_states() {
   if (c_.Spinner1 && !c_.Spinner1->hasFocus()) c_.Spinner1->setValue(side_.working_year());
   if (c_.Combo1) c_.Combo1->setCurrentIndex(side_.month_entry() - 1);
   mVes_ = side_.mves();
-  if (c_.Ref_callTYP && !c_.Ref_callTYP->ref_name()->hasFocus())
+  if (c_.Ref_callTYP && !c_.Ref_callTYP->ref_name()->hasFocus()) {
+    // The name from its beginning: the box is narrower than a long vessel name.
     c_.Ref_callTYP->ref_name()->setText(side_.mves());
+    c_.Ref_callTYP->ref_name()->setCursorPosition(0);
+  }
   syncing_ = false;
 }
 

@@ -80,9 +80,9 @@ void OperativePanel::layout_controls() {
   if (auto* frame = findChild<QFrame*>(QStringLiteral("frame")))
     frame->setGeometry(0, 0, w, kTreeTop - 3);
   // Distances below the template tree's edge, less the panel's own 3 pixels above the frame.
-  c.Ref_callTYP->setGeometry(4, 10, 128, 25);
-  c.Spinner1->setGeometry(136, 10, 62, 24);
-  c.Combo1->setGeometry(202, 9, 52, 26);
+  c.Ref_callTYP->setGeometry(4, 10, 138, 25);
+  c.Spinner1->setGeometry(146, 10, 58, 24);
+  c.Combo1->setGeometry(208, 9, 52, 26);
   c.Check5->move(w - kButton - 2, 4);
   c.CommandMain1->setGeometry(4, 38, w - kButton - 10, 36);
   c.Check2->move(w - kButton - 2, 42);
