@@ -4,6 +4,7 @@
 // whole record list for its children and adds QStandardItems. Prints
 // "RATIO <name> <our time / peer time>".
 #include "app/Globals.h"
+#include "data/DataEnv.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeSide.h"
 #include "platform/Clock.h"
@@ -53,7 +54,8 @@ void make_year() {
                             {{"doc_key", T::Character, 10}, {"doc_parent", T::Character, 10},
                              {"doc_date", T::Date, 8}, {"doc_note", T::Character, 100},
                              {"doc_numb", T::Character, 15}, {"typ_doc", T::Character, 1},
-                             {"doc_syst", T::Character, 1}, {"condition", T::Character, 1}},
+                             {"doc_syst", T::Character, 1}, {"condition", T::Character, 1},
+                             {"num_dp", T::Numeric, 2}},
                             {})
            .ok())
     std::abort();
@@ -106,7 +108,10 @@ void BM_TreeOurs(benchmark::State& state) {
   ism::Globals g = make_globals();
   ism::ScriptedPrompter prompter;
   ism::SystemClock clock;
-  ism::OperativeSide side(g, prompter, clock);
+  ism::Workspace ws;
+  ism::Pause pause;
+  ism::DataEnv env{g, ws, prompter, clock, pause, nullptr};
+  ism::OperativeSide side(env);
   g.cur_year = QString::fromLatin1(kBranch);
   timed(state, "tree_ours", [&] {
     side.refresh_oleuser();
@@ -138,8 +143,7 @@ void naive_level(const std::vector<ism::OperativeRecord>& records, const QString
 
 void BM_TreeNaive(benchmark::State& state) {
   timed(state, "tree_naive", [&] {
-    auto f = ism::OperativeFile::open(userdocs());
-    auto records = (*f)->records();
+    auto records = ism::OperativeFile::read(userdocs());
     std::stable_sort(records->begin(), records->end(), [](const auto& a, const auto& b) {
       return a.doc_date < b.doc_date;
     });

@@ -1,7 +1,8 @@
 // CDX indexes against SQLite indexes on the same rows: building an index on a 20-character key
 // (against CREATE INDEX), random exact seeks (against indexed lookups), and appending with three
 // tags kept current in an exclusive open (against inserts into a table with three indexes in
-// one transaction). The build's peak memory is measured in a child process of its own.
+// one transaction). The build runs in a child process of its own, which measures its peak
+// memory and times the build alone.
 // XBASE_BENCH_RECORDS overrides the record count (1,000,000); seeks and appends are a tenth.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -96,21 +97,38 @@ void prepare() {
 
 void build_ours(benchmark::State& state) {
   for (auto _ : state) {
-    // The child builds; its peak memory is the build's alone.
-    auto start = Clock::now();
+    // The child builds, so that its peak memory is the build's alone. It times the build
+    // itself (as build_sqlite times CREATE INDEX on an open database) and reports the time
+    // through a pipe: starting and ending the process are no part of the comparison.
+    int fds[2];
+    if (pipe(fds) != 0) return state.SkipWithError("pipe failed");
+    auto outer_start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+      close(fds[0]);
       auto t = open_exclusive(g_dir / "idx.dbf");
+      auto start = Clock::now();
       auto idx = xbase::CdxIndex::create(*t, {xbase::TagSpec{"name", "name", "", false, false}});
-      _exit(idx.ok() ? 0 : 1);
+      bool ok = idx.ok();
+      if (ok) idx->reset();
+      double s = seconds_since(start);
+      ok = ok && write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
+      _exit(ok ? 0 : 1);
     }
+    close(fds[1]);
+    double child_seconds = 0;
+    bool got = read(fds[0], &child_seconds, sizeof child_seconds) == static_cast<ssize_t>(sizeof child_seconds);
+    close(fds[0]);
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
-    g_seconds["build_ours"] = seconds_since(start);
+    // Shown beside the build time: the whole child, with opening the table and exiting.
+    state.counters["process_ms"] = seconds_since(outer_start) * 1000;
+    g_seconds["build_ours"] = child_seconds;
+    state.SetIterationTime(child_seconds);
     g_build_peak_mb = ru.ru_maxrss / 1024;
     state.counters["peak_rss_mb"] = static_cast<double>(g_build_peak_mb);
-    if (status != 0) state.SkipWithError("build failed");
+    if (status != 0 || !got) state.SkipWithError("build failed");
   }
 }
 
@@ -240,7 +258,8 @@ int main(int argc, char** argv) {
                                              {"seek/ours", seek_ours},       {"seek/sqlite", seek_sqlite},
                                              {"append3/ours", append_ours}, {"append3/sqlite", append_sqlite}};
   for (const auto& [name, fn] : runs) {
-    benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);
+    auto* b = benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);
+    if (fn == build_ours) b->UseManualTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -21,7 +21,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: ism [--ship] [--installation DIR] [USER]\n"
                "       ism [--ship] [--installation DIR] --user USER --screenshot FILE "
-               "[--open WINDOW[:ARG]]...\n"
+               "[--open WINDOW[:ARG]]... [--yes]\n"
                "The password of a non-interactive start comes from ISM_PASSWORD.\n");
 }
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<ism::Prompter> prompter;
   ism::QtPrompter* qt_prompter = nullptr;
   if (options.non_interactive()) {
-    prompter = std::make_unique<ism::ConsolePrompter>(ism::ConsolePrompter::Mode::No);
+    prompter = std::make_unique<ism::ConsolePrompter>(options.yes ? ism::ConsolePrompter::Mode::Yes
+                                                                  : ism::ConsolePrompter::Mode::No);
   } else {
     auto p = std::make_unique<ism::QtPrompter>();
     qt_prompter = p.get();

@@ -21,6 +21,8 @@ ApplicationOptions parse_application_options(const QStringList& args,
     const auto value = [&]() -> QString { return args[++i]; };
     if (a == QLatin1String("--ship")) {
       o.is_ship = true;
+    } else if (a == QLatin1String("--yes")) {
+      o.yes = true;
     } else if (a == QLatin1String("--installation") || a == QLatin1String("--user") ||
                a == QLatin1String("--screenshot") || a == QLatin1String("--open")) {
       if (!has_value) {

@@ -8,6 +8,9 @@
 //                                            environment variable ISM_PASSWORD), open the named
 //                                            windows, save a picture of the main window, exit
 //   --open also works in an interactive start (the windows open after the login)
+//   --yes                                    a non-interactive start answers its questions
+//                                            Yes (without a usable installation: the demo is
+//                                            made); without it they are answered No
 //   any other --KEY VALUE                    passed to the windows that --open names
 //
 // Whether the installation runs on board is known before the settings are read, because the
@@ -33,6 +36,7 @@ struct ApplicationOptions {
   QString installation;
   QString screenshot;
   QList<OpenRequest> open;
+  bool yes = false;
   QMap<QString, QString> extra;  // "--base 2" -> {"base", "2"}
   QString error;                 // non-empty: the command line could not be read
 

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "app/CommonProcedures.h"
-#include "app/DocxEmbedded.h"
 #include "app/DocxWriter.h"
 #include "app/Installation.h"
 #include "app/InstallationCodes.h"
@@ -13,6 +12,7 @@
 #include "app/Login.h"
 #include "app/PagePicture.h"
 #include "data/DataEnv.h"
+#include "platform/EmbeddedDocument.h"
 #include "platform/Paths.h"
 
 namespace ism {

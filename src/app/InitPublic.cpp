@@ -113,13 +113,16 @@ bool ok_path_program_present(const QString& spr_user) {
   return false;
 }
 
+bool ok_path_usable(const Globals& g) {
+  return !trim_right(g.SPR_user).isEmpty() && ok_path_program_present(g.SPR_user) &&
+         file_exists(join_path(g.SPR_klas, QStringLiteral("shipfile.dbf"))) &&
+         file_exists(join_path(g.SPR_soft, QStringLiteral("VESSEL/head.dbf"))) &&
+         file_exists(join_path(g.SPR_soft, QStringLiteral("new_year/userdocs.dbf")));
+}
+
 bool ok_path(Globals& g, Prompter& prompter) {
   TitleScope title(prompter);
-  const bool usable = !trim_right(g.SPR_user).isEmpty() && ok_path_program_present(g.SPR_user) &&
-                      file_exists(join_path(g.SPR_klas, QStringLiteral("shipfile.dbf"))) &&
-                      file_exists(join_path(g.SPR_soft, QStringLiteral("VESSEL/head.dbf"))) &&
-                      file_exists(join_path(g.SPR_soft, QStringLiteral("new_year/userdocs.dbf")));
-  if (usable) {
+  if (ok_path_usable(g)) {
     if (!dir_has_files(g.SPR_user)) return make_user_dir(g, prompter);
     return true;
   }

@@ -27,6 +27,8 @@ void names_head(Globals& g);
 // empty SPR_user: it is created with its marker "d.txt". Not usable: asks
 // "Program Directories Are Not Correct ... Quit ? "; Yes throws ProgramExit, No returns false.
 bool ok_path(Globals& g, Prompter& prompter);
+// The test of ok_path without its question and without creating anything.
+bool ok_path_usable(const Globals& g);
 
 // On this platform the program file does not live in the user's documents directory. A
 // directory counts as an installation's when it holds a program file under one of its names

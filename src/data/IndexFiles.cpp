@@ -1,15 +1,6 @@
 #include "data/IndexFiles.h"
 
-#if __has_include("xbase/CdxIndex.h")
 #include "xbase/CdxIndex.h"
-#define ISM_HAVE_CDX 1
-#else
-#define ISM_HAVE_CDX 0
-namespace xbase {
-class CdxIndex {};
-}  // namespace xbase
-#endif
-
 #include "xbase/Table.h"
 
 namespace ism {
@@ -17,10 +8,6 @@ namespace ism {
 void IndexDeleter::operator()(xbase::CdxIndex* index) const { delete index; }
 
 namespace index_files {
-
-#if ISM_HAVE_CDX
-
-bool available() { return true; }
 
 xbase::Result<IndexPtr> open(xbase::Table& table) {
   auto opened = xbase::CdxIndex::open(table);
@@ -55,23 +42,6 @@ xbase::Result<QString> set_order(xbase::CdxIndex& index, const QString& tag) {
   if (name.empty()) return QString();
   return QString::fromStdString(index.tags()[size_t(index.find_tag(name))].name);
 }
-
-#else
-
-bool available() { return false; }
-
-xbase::Result<IndexPtr> open(xbase::Table&) { return IndexPtr(); }
-
-xbase::Status build(xbase::Table&, const QList<TagDef>&) { return {}; }
-
-QStringList tag_names(xbase::CdxIndex&) { return {}; }
-
-xbase::Result<QString> set_order(xbase::CdxIndex&, const QString& tag) {
-  if (tag.trimmed().isEmpty()) return QString();
-  return xbase::make_error(xbase::ErrorKind::NotFound, "no index files in this build");
-}
-
-#endif
 
 }  // namespace index_files
 }  // namespace ism

@@ -26,10 +26,6 @@ using IndexPtr = std::unique_ptr<xbase::CdxIndex, IndexDeleter>;
 
 namespace index_files {
 
-// False in a build whose engine has no index files yet: indexes are then neither built nor
-// opened and tables are read in record order.
-bool available();
-
 // Opens the structural index file of a table and attaches it.
 xbase::Result<IndexPtr> open(xbase::Table& table);
 // Builds the structural index file with these tags (empty names or keys are left out),

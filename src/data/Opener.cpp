@@ -83,7 +83,7 @@ bool nal_ophi(DataEnv& env, const NalOphiArgs& a) {
   const bool has_primary = !a.tags.isEmpty() && !a.tags.front().key.trimmed().isEmpty();
   if (!has_primary) return true;
   const QString cdx = index_file_of(path);
-  if (index_files::available() && !file_exists(cdx)) {
+  if (!file_exists(cdx)) {
     const int before = env.ws.current_slot();
     if (!a.exclusive && !net_use(env, path, true, a.wait, a.slot, a.alias)) {
       env.ws.close(a.slot);

@@ -35,7 +35,7 @@ bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, i
     if (!table) return table.error();
     IndexPtr index;
     const QString cdx = index_path_of(file);
-    if (with_index && index_files::available() && file_exists(cdx)) {
+    if (with_index && file_exists(cdx)) {
       auto idx = index_files::open(**table);
       if (!idx) return idx.error();
       index = std::move(*idx);

@@ -56,51 +56,37 @@ void hide_counter(DataEnv& env) {
     env.prompter.status(QString());
 }
 
-// An empty table with the structure and code page of an open one.
-xbase::Status make_like(xbase::Table& from, const QString& path) {
-  std::vector<xbase::FieldSpec> fields;
-  for (const xbase::FieldDescriptor& f : from.fields()) fields.push_back(f.spec());
-  xbase::CreateOptions options;
-  options.codepage_mark = from.info().codepage_mark;
-  options.overwrite = true;
-  return xbase::Table::create(path.toStdString(), fields, options);
-}
-
 xbase::Result<std::unique_ptr<xbase::Table>> open_exclusive(const QString& path) {
   xbase::OpenOptions options;
   options.mode = xbase::OpenMode::Exclusive;
   return xbase::Table::open(path.toStdString(), options);
 }
 
-// Appends one record to `to` holding the current record of `from`, field by field (both have
-// the same structure). Every value is read before anything is written.
-xbase::Status append_copy(xbase::Table& from, xbase::Table& to) {
+// Copies the current record of `from` into a fresh one-record table at t_path, so that a
+// record that cannot be read fails here, before anything reaches the repaired table. The
+// engine copies whole tables only, so this one record is copied field by field, every value
+// read before anything is written.
+xbase::Status copy_to_t(xbase::Table& from, const QString& t_path) {
+  remove_table_files(t_path);
+  XBASE_TRY(xbase::copy_structure(from, t_path.toStdString(), true));
   std::vector<xbase::Value> values;
   for (int i = 0; i < static_cast<int>(from.fields().size()); ++i) {
     auto value = from.get(i);
     if (!value) return value.error();
     values.push_back(std::move(*value));
   }
-  XBASE_TRY(to.append_blank());
-  for (int i = 0; i < static_cast<int>(values.size()); ++i) XBASE_TRY(to.replace(i, values[size_t(i)]));
-  return to.flush();
-}
-
-// Copies the current record of `from` into a fresh one-record table at t_path.
-xbase::Status copy_to_t(xbase::Table& from, const QString& t_path) {
-  remove_table_files(t_path);
-  XBASE_TRY(make_like(from, t_path));
   auto t = open_exclusive(t_path);
   if (!t) return t.error();
-  XBASE_TRY(append_copy(from, **t));
+  XBASE_TRY((*t)->append_blank());
+  for (int i = 0; i < static_cast<int>(values.size()); ++i)
+    XBASE_TRY((*t)->replace(i, values[size_t(i)]));
   return (*t)->close();
 }
 
 xbase::Status append_from_t(xbase::Table& to, const QString& t_path) {
   auto t = open_exclusive(t_path);
   if (!t) return t.error();
-  XBASE_TRY((*t)->top());
-  return append_copy(**t, to);
+  return xbase::copy_records(**t, to);
 }
 
 }  // namespace
@@ -147,7 +133,7 @@ bool rep_table(DataEnv& env, const QString& given_path) {
   const QString memo = QString::fromStdString(from.memo_path().string());
   const int to_slot = env.ws.lowest_free_slot();
   QString b_memo;
-  if (!make_like(from, b_path).ok() ||
+  if (!xbase::copy_structure(from, b_path.toStdString(), true).ok() ||
       !net_use_without_index(env, b_path, true, 0, to_slot, QStringLiteral("REPAIR_TO"))) {
     env.prompter.status(msg::tmp_cant_be_used(b_base));
   } else {

@@ -1,7 +1,14 @@
 #include "documents/OperativeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "app/Globals.h"
+#include "data/Opener.h"
+#include "data/Records.h"
+#include "documents/OperativeStore.h"
 #include "platform/Paths.h"
+#include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
 
@@ -24,7 +31,8 @@ QString decode(const xbase::CodePage& cp, const char* bytes, int width) {
   QString out;
   out.resize(width);
   QChar* d = out.data();
-  for (int i = 0; i < width; ++i) d[i] = QChar(static_cast<char16_t>(cp.decode(static_cast<uint8_t>(bytes[i]))));
+  for (int i = 0; i < width; ++i)
+    d[i] = QChar(static_cast<char16_t>(cp.decode(static_cast<uint8_t>(bytes[i]))));
   return out;
 }
 
@@ -42,34 +50,11 @@ QDate decode_date(const char* b) {
   return QDate(v[0], v[1], v[2]);
 }
 
-xbase::Error error_of(const char* what) { return xbase::make_error(xbase::ErrorKind::NotFound, what); }
-
-}  // namespace
-
-QString userdocs_path(const Globals& g, const QString& branch, const QString& year) {
-  if (branch.trimmed().isEmpty() || year.trimmed().isEmpty()) return {};
-  const QString path = join_path(join_path(join_path(trim_right(g.SPR_user), branch.trimmed()),
-                                           year.trimmed()),
-                                 QStringLiteral("userdocs.dbf"));
-  return resolve_path(path);
+xbase::Error error_of(const char* what) {
+  return xbase::make_error(xbase::ErrorKind::NotFound, what);
 }
 
-OperativeFile::OperativeFile(std::unique_ptr<xbase::Table> table, double wait)
-    : table_(std::move(table)), wait_(wait) {}
-
-OperativeFile::~OperativeFile() = default;
-
-xbase::Result<std::unique_ptr<OperativeFile>> OperativeFile::open(const QString& path,
-                                                                  double wait) {
-  xbase::OpenOptions options;
-  options.wait_seconds = wait;
-  auto table = xbase::Table::open(path.toStdString(), options);
-  if (!table.ok()) return table.error();
-  return std::unique_ptr<OperativeFile>(new OperativeFile(std::move(*table), wait));
-}
-
-xbase::Result<std::vector<OperativeRecord>> OperativeFile::records() {
-  xbase::Table& t = *table_;
+xbase::Result<std::vector<OperativeRecord>> records_of(xbase::Table& t) {
   Slice slices[kColumns];
   for (int c = 0; c < kColumns; ++c) {
     const int index = t.field_index(kColumnNames[c]);
@@ -77,7 +62,8 @@ xbase::Result<std::vector<OperativeRecord>> OperativeFile::records() {
     const auto& f = t.fields()[static_cast<size_t>(index)];
     slices[c] = {static_cast<int>(f.offset), f.width};
   }
-  if (slices[kKey].offset < 0 || slices[kParent].offset < 0) return error_of("USERDOCS without doc_key");
+  if (slices[kKey].offset < 0 || slices[kParent].offset < 0)
+    return error_of("USERDOCS without doc_key");
   if (slices[kDate].offset >= 0 && slices[kDate].width != 8) slices[kDate].offset = -1;
 
   auto count = t.record_count();
@@ -111,41 +97,156 @@ xbase::Result<std::vector<OperativeRecord>> OperativeFile::records() {
   return out;
 }
 
-xbase::Status OperativeFile::lock() { return table_->lock_table(wait_); }
+QString normalized_key(QString key) {
+  key.remove(u' ');
+  return key.toUpper();
+}
 
-xbase::Status OperativeFile::unlock() { return table_->unlock_all(); }
+// The parent order must be numeric parent plus date: an index file of an older version (or a
+// damaged one) keyed otherwise gives the children in the wrong order. A table without an index
+// has nothing to check.
+bool parent_order_ok(OpenTable& t) {
+  const xbase::CdxIndex* index = t.index();
+  if (!index) return true;
+  for (const xbase::TagInfo& tag : index->tags())
+    if (QString::fromStdString(tag.name).compare(QLatin1String("doc_parent"),
+                                                 Qt::CaseInsensitive) == 0)
+      return normalized_key(QString::fromStdString(tag.key)) ==
+             normalized_key(QString::fromLatin1(kParentOrderKey));
+  return false;
+}
 
-xbase::Status OperativeFile::append_folders(const std::vector<FolderRecord>& rows) {
-  xbase::Table& t = *table_;
+bool open_table(DataEnv& env, const QString& alias, const QString& year_path) {
+  OpenArgs args;
+  args.year_path = year_path;
+  args.alias = alias;
+  args.no_select = true;
+  return !opn_basa(env, QStringLiteral("USERDOCS"), args).isEmpty();
+}
+
+}  // namespace
+
+QString userdocs_path(const Globals& g, const QString& branch, const QString& year) {
+  if (branch.trimmed().isEmpty() || year.trimmed().isEmpty()) return {};
+  const QString path =
+      join_path(join_path(join_path(trim_right(g.SPR_user), branch.trimmed()), year.trimmed()),
+                QStringLiteral("userdocs.dbf"));
+  return resolve_path(path);
+}
+
+bool userdocs_needs_upgrade(DataEnv& env, const QString& alias) {
+  OpenTable* t = env.ws.find(alias);
+  if (!t) return false;
+  for (const char* field : {"doc_syst", "condition", "doc_numb", "num_dp"})
+    if (t->table().field_index(field) < 0) return true;
+  return false;
+}
+
+OperativeFile::OperativeFile(DataEnv& env, QString alias)
+    : env_(env), alias_(alias), state_(env, std::move(alias)) {}
+
+OperativeFile::~OperativeFile() {
+  if (locked_) unlock();
+}
+
+std::unique_ptr<OperativeFile> OperativeFile::open(DataEnv& env, const QString& branch,
+                                                   const QString& year, const QString& alias,
+                                                   Use use) {
+  const QString path = userdocs_path(env.g, branch, year);
+  if (path.isEmpty()) return nullptr;
+  // The alias open on another year's file is replaced, as opening it anew would.
+  if (OpenTable* open = env.ws.find(alias); open && QFileInfo(open->path()) != QFileInfo(path))
+    env.ws.close(alias);
+  std::unique_ptr<OperativeFile> file(new OperativeFile(env, alias));
+  if (file->state_.was_open()) return file;
+
+  const QString year_path = branch.trimmed() + u'\\' + year.trimmed();
+  if (!open_table(env, alias, year_path)) return nullptr;
+  if (use == Use::ReadOnly) return file;
+  if (userdocs_needs_upgrade(env, alias)) {
+    env.ws.close(alias);
+    if (!upgrade_userdocs(env, path) || !open_table(env, alias, year_path)) return nullptr;
+  }
+  if (OpenTable* t = env.ws.find(alias); t && !parent_order_ok(*t)) {
+    // Erased and built again by the opener.
+    const QString index = index_file_of(t->path());
+    env.ws.close(alias);
+    QFile::remove(index);
+    if (!open_table(env, alias, year_path)) return nullptr;
+  }
+  return file;
+}
+
+xbase::Result<std::vector<OperativeRecord>> OperativeFile::records() {
+  OpenTable* t = env_.ws.find(alias_);
+  if (!t) return error_of("USERDOCS is not open");
+  return records_of(t->table());
+}
+
+xbase::Result<std::vector<OperativeRecord>> OperativeFile::read(const QString& path) {
+  xbase::OpenOptions options;
+  options.read_only = true;
+  options.wait_seconds = 5;
+  auto table = xbase::Table::open(path.toStdString(), options);
+  if (!table.ok()) return table.error();
+  return records_of(**table);
+}
+
+bool OperativeFile::lock() {
+  const auto slot = env_.ws.slot_of(alias_);
+  if (!slot || !env_.ws.find(alias_)) return false;
+  const int remembered = env_.ws.current_slot();
+  env_.ws.select(*slot);
+  locked_ = fil_lock(env_, 0);
+  env_.ws.select(remembered);
+  return locked_;
+}
+
+void OperativeFile::unlock() {
+  ism::unlock(env_, alias_);
+  locked_ = false;
+}
+
+void OperativeFile::release_record() {
+  // Under the table lock every record is held by it until unlock().
+  if (!locked_) ism::unlock(env_, alias_);
+}
+
+bool OperativeFile::append_folders(const std::vector<FolderRecord>& rows) {
+  OpenTable* open = env_.ws.find(alias_);
+  if (!open) return false;
+  xbase::Table& t = open->table();
   const int key = t.field_index("doc_key");
   const int parent = t.field_index("doc_parent");
   const int note = t.field_index("doc_note");
   const int typ = t.field_index("typ_doc");
   const int syst = t.field_index("doc_syst");
-  if (key < 0 || parent < 0 || note < 0 || typ < 0) return error_of("USERDOCS without folder fields");
+  if (key < 0 || parent < 0 || note < 0 || typ < 0) return false;
   for (const FolderRecord& row : rows) {
-    XBASE_TRY(t.append_blank(wait_));
-    XBASE_TRY(t.lock_record(0, wait_));
-    XBASE_TRY(t.replace(key, row.doc_key.toStdString()));
-    XBASE_TRY(t.replace(parent, row.doc_parent.toStdString()));
-    XBASE_TRY(t.replace(note, row.doc_note.toStdString()));
-    XBASE_TRY(t.replace(typ, std::string("F")));
-    if (syst >= 0) XBASE_TRY(t.replace(syst, row.doc_syst.toStdString()));
-    XBASE_TRY(t.flush());
-    XBASE_TRY(t.unlock_record());
+    if (!add_rec(env_, 0, alias_)) return false;
+    (void)rec_lock(env_, 0, alias_);
+    bool ok = t.replace(key, xbase::Value(row.doc_key.toStdString())).ok() &&
+              t.replace(parent, xbase::Value(row.doc_parent.toStdString())).ok() &&
+              t.replace(note, xbase::Value(row.doc_note.toStdString())).ok() &&
+              t.replace(typ, xbase::Value(std::string("F"))).ok();
+    if (ok && syst >= 0) ok = t.replace(syst, xbase::Value(row.doc_syst.toStdString())).ok();
+    ok = ok && t.flush().ok();
+    release_record();
+    if (!ok) return false;
   }
-  return {};
+  return true;
 }
 
-xbase::Status OperativeFile::rename(qint64 recno, const QString& caption) {
-  xbase::Table& t = *table_;
+bool OperativeFile::rename(qint64 recno, const QString& caption) {
+  OpenTable* open = env_.ws.find(alias_);
+  if (!open) return false;
+  xbase::Table& t = open->table();
   const int note = t.field_index("doc_note");
-  if (note < 0) return error_of("USERDOCS without doc_note");
-  XBASE_TRY(t.go(static_cast<uint32_t>(recno)));
-  XBASE_TRY(t.lock_record(0, wait_));
-  XBASE_TRY(t.replace(note, caption.toStdString()));
-  XBASE_TRY(t.flush());
-  return t.unlock_record();
+  if (note < 0 || !t.go(static_cast<uint32_t>(recno)).ok()) return false;
+  (void)rec_lock(env_, 0, alias_);
+  const bool ok = t.replace(note, xbase::Value(caption.toStdString())).ok() && t.flush().ok();
+  release_record();
+  return ok;
 }
 
 }  // namespace ism

@@ -1,19 +1,21 @@
 #include "documents/OperativeFolders.h"
 
-#include "documents/OperativeKeys.h"
-
 #include <algorithm>
+
+#include "documents/OperativeKeys.h"
 
 namespace ism {
 namespace {
 
 class Planner {
  public:
-  Planner(std::vector<OperativeRecord>& records, FolderPlan& plan) : records_(records), plan_(plan) {
+  Planner(std::vector<OperativeRecord>& records, FolderPlan& plan)
+      : records_(records), plan_(plan) {
     for (const OperativeRecord& r : records_) {
       largest_ = std::max(largest_, operative_key_value(r.doc_key));
       last_recno_ = std::max(last_recno_, r.recno);
     }
+    stored_recno_ = last_recno_;
   }
 
   // The first folder whose caption begins with `caption`; -1 when there is none.
@@ -44,8 +46,13 @@ class Planner {
 
   void rename(int index, const QString& caption) {
     OperativeRecord& r = records_[static_cast<size_t>(index)];
-    plan_.renames.push_back({r.recno, caption});
     r.doc_note = caption;
+    if (r.recno <= stored_recno_) {
+      plan_.renames.push_back({r.recno, caption});
+      return;
+    }
+    // A folder appended in this same pass is appended under its new caption.
+    plan_.appends[static_cast<size_t>(r.recno - stored_recno_ - 1)].doc_note = caption;
   }
 
   QString key_of(int index) const { return records_[static_cast<size_t>(index)].doc_key.trimmed(); }
@@ -55,6 +62,7 @@ class Planner {
   FolderPlan& plan_;
   qint64 largest_ = 0;
   qint64 last_recno_ = 0;
+  qint64 stored_recno_ = 0;  // the last record number of the file before the plan
 };
 
 }  // namespace
@@ -64,7 +72,8 @@ FolderPlan plan_special_folders(std::vector<OperativeRecord>& records,
   FolderPlan plan;
   Planner p(records, plan);
   const QString top = QStringLiteral("0_");
-  for (const QString& caption : {names.name_incoming, names.name_outgoing, names.name_ControlDocs}) {
+  for (const QString& caption :
+       {names.name_incoming, names.name_outgoing, names.name_ControlDocs}) {
     const QString c = caption.trimmed();
     if (p.find(c, false) < 0) p.append(top, c);
   }
@@ -101,7 +110,8 @@ std::vector<FolderRecord> first_year_folders(const std::vector<OperativeRecord>&
     rows.push_back({r.doc_key.trimmed(), r.doc_parent.trimmed(), r.doc_note.trimmed(),
                     r.is_system() ? QStringLiteral("S") : QString()});
   }
-  if (rows.empty()) rows.push_back({QStringLiteral("1_"), QStringLiteral("0_"), vessel.trimmed(), {}});
+  if (rows.empty())
+    rows.push_back({QStringLiteral("1_"), QStringLiteral("0_"), vessel.trimmed(), {}});
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "data/Messages.h"
+#include "data/Years.h"
 #include "documents/OperativeKeys.h"
 #include "documents/OperativeVessels.h"
 #include "documents/OperativeYear.h"
@@ -22,26 +23,43 @@ constexpr const char* kOnBoardBranch = "VES_DATA";
 QString operative_tooltip(OperativeControl control) {
   switch (control) {
     case C::Row1_ComGenBmp:
-    case C::Row2_ComGenBmp: return QStringLiteral("NEW Image");
-    case C::Row1_ComDEL: return QStringLiteral("Delete SMF");
-    case C::Row1_comRcvd: return QStringLiteral("Move & Copy");
-    case C::Row1_ComEDIT: return QStringLiteral("Edit SMF/ Full View SMF");
-    case C::Row1_ComSend: return QStringLiteral("Find SMF");
+    case C::Row2_ComGenBmp:
+      return QStringLiteral("NEW Image");
+    case C::Row1_ComDEL:
+      return QStringLiteral("Delete SMF");
+    case C::Row1_comRcvd:
+      return QStringLiteral("Move & Copy");
+    case C::Row1_ComEDIT:
+      return QStringLiteral("Edit SMF/ Full View SMF");
+    case C::Row1_ComSend:
+      return QStringLiteral("Find SMF");
     case C::Row1_ComGenWord:
-    case C::Row2_ComGenWord: return QStringLiteral("New SM Form");
-    case C::Row1_ComDelMail: return QStringLiteral("Clear Incoming MAIL");
-    case C::Row2_ComEDIT: return QStringLiteral("NEW Adobe Document");
-    case C::Row2_ComNewFol: return QStringLiteral("NEW Folder");
-    case C::Row2_ComOutMail: return QStringLiteral("TO OutGoing FOLDER");
-    case C::Row2_ComNConf: return QStringLiteral("Non-conformities, Vessel's Crew");
-    case C::ComClearRed: return QStringLiteral("Unselect Docs");
-    case C::ComPrintMsg: return QStringLiteral("I/O Mail & Docs Journal");
-    case C::Check5: return QStringLiteral("VIEW Window");
-    case C::Check2: return QStringLiteral("Window UP");
-    case C::Ref_callTYP: return QStringLiteral("Select Ship");
+    case C::Row2_ComGenWord:
+      return QStringLiteral("New SM Form");
+    case C::Row1_ComDelMail:
+      return QStringLiteral("Clear Incoming MAIL");
+    case C::Row2_ComEDIT:
+      return QStringLiteral("NEW Adobe Document");
+    case C::Row2_ComNewFol:
+      return QStringLiteral("NEW Folder");
+    case C::Row2_ComOutMail:
+      return QStringLiteral("TO OutGoing FOLDER");
+    case C::Row2_ComNConf:
+      return QStringLiteral("Non-conformities, Vessel's Crew");
+    case C::ComClearRed:
+      return QStringLiteral("Unselect Docs");
+    case C::ComPrintMsg:
+      return QStringLiteral("I/O Mail & Docs Journal");
+    case C::Check5:
+      return QStringLiteral("VIEW Window");
+    case C::Check2:
+      return QStringLiteral("Window UP");
+    case C::Ref_callTYP:
+      return QStringLiteral("Select Ship");
     case C::Spinner1:
     case C::Combo1:
-    case C::Count: break;
+    case C::Count:
+      break;
   }
   return {};
 }
@@ -50,13 +68,25 @@ bool is_command_button(OperativeControl control) {
   return static_cast<int>(control) <= static_cast<int>(C::Row2_ComNConf);
 }
 
-OperativeSide::OperativeSide(Globals& g, Prompter& prompter, const Clock& clock,
-                             OperativeHooks hooks, QObject* parent)
-    : QObject(parent), g_(g), prompter_(prompter), clock_(clock), hooks_(std::move(hooks)) {
+OperativeSide::OperativeSide(DataEnv& env, OperativeHooks hooks, QObject* parent)
+    : QObject(parent),
+      env_(env),
+      g_(env.g),
+      prompter_(env.prompter),
+      clock_(env.clock),
+      hooks_(std::move(hooks)) {
   if (!hooks_.is_ship) hooks_.is_ship = [this] { return g_.is_ship; };
-  if (!hooks_.year_check) hooks_.year_check = [this] { return operative_year_check(g_, prompter_); };
+  if (!hooks_.year_check) {
+    // The year directory of the branch: SPR_soft \ branch \ year, where the opener finds it
+    // under SPR_user (an installation has both naming the same directory).
+    hooks_.year_check = [this] {
+      const QString branch = g_.cur_year.trimmed();
+      if (branch.isEmpty() || g_.cur_year_fixt.trimmed().isEmpty()) return false;
+      return NEW_YEAR(env_, false, QStringLiteral("cur_year_fixt"), u'\\' + branch);
+    };
+  }
   if (!hooks_.branch_of)
-    hooks_.branch_of = [this](const QString& name) { return vessel_branch(read_vessels(g_), name); };
+    hooks_.branch_of = [this](const QString& name) { return vessel_branch(env_, name); };
   if (!hooks_.init_pic) hooks_.init_pic = [] {};
   if (!hooks_.viewer_is_open) hooks_.viewer_is_open = [] { return false; };
   if (!hooks_.viewer_open) hooks_.viewer_open = [](bool) {};
@@ -170,13 +200,15 @@ QString OperativeSide::current_key() const {
   return current_ >= 0 ? model_.tree().node(current_).key : QString();
 }
 
-std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared(const QString& path) {
+std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared() {
   // The first use of a year and the special folders write to the file: the keys are read and
   // the folders appended under the table lock, so another workstation's append cannot take
-  // the same keys in between.
-  auto file = OperativeFile::open(path);
-  if (!file.ok()) return std::nullopt;
-  OperativeFile& f = **file;
+  // the same keys in between, nor seed the year a second time.
+  const QString branch = g_.cur_year.trimmed();
+  const int year = working_year();
+  auto file = OperativeFile::open(env_, branch, g_.cur_year_fixt);
+  if (!file) return std::nullopt;
+  OperativeFile& f = *file;
 
   const SpecialFolderNames names{g_.name_incoming, g_.name_outgoing, g_.name_ControlDocs,
                                  g_.name_Office};
@@ -188,21 +220,20 @@ std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared(const Q
   if (!first.ok()) return std::nullopt;
   if (!needs_work(*first)) return std::move(*first);
 
-  if (!f.lock().ok()) return std::nullopt;
+  if (!f.lock()) return std::nullopt;
   auto records = f.records();
   bool ok = records.ok();
   if (ok && records->empty()) {
-    const QString branch = g_.cur_year.trimmed();
-    const int year = working_year();
     std::vector<OperativeRecord> neighbour;
     for (int other : {year - 1, year + 1}) {
-      const QString other_path = userdocs_path(g_, branch, QString::number(other));
-      if (other_path.isEmpty() || !file_exists(other_path)) continue;
-      if (auto o = OperativeFile::open(other_path); o.ok())
-        if (auto rows = (*o)->records(); rows.ok()) neighbour = std::move(*rows);
+      const QString other_year = QString::number(other);
+      if (!file_exists(userdocs_path(g_, branch, other_year))) continue;
+      if (auto o = OperativeFile::open(env_, branch, other_year, QStringLiteral("USERDOCS2"),
+                                       OperativeFile::Use::ReadOnly))
+        if (auto rows = o->records(); rows.ok()) neighbour = std::move(*rows);
       break;
     }
-    ok = f.append_folders(first_year_folders(neighbour, mves_)).ok();
+    ok = f.append_folders(first_year_folders(neighbour, mves_));
     if (ok) {
       records = f.records();
       ok = records.ok();
@@ -210,10 +241,10 @@ std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared(const Q
   }
   if (ok) {
     const FolderPlan plan = plan_special_folders(*records, names, on_board());
-    for (const auto& r : plan.renames) ok = ok && f.rename(r.recno, r.caption).ok();
-    ok = ok && f.append_folders(plan.appends).ok();
+    for (const auto& r : plan.renames) ok = ok && f.rename(r.recno, r.caption);
+    ok = ok && f.append_folders(plan.appends);
   }
-  (void)f.unlock();
+  f.unlock();
   if (!ok) return std::nullopt;
   auto after = f.records();
   if (!after.ok()) return std::nullopt;
@@ -235,7 +266,7 @@ void OperativeSide::refresh_oleuser(const QString& key, const QString& mode, Pri
   const QString branch = g_.cur_year.trimmed();
   const QString path = userdocs_path(g_, branch, g_.cur_year_fixt);
   if (!branch.isEmpty() && !path.isEmpty() && file_exists(path)) {
-    const std::optional<std::vector<OperativeRecord>> records = load_prepared(path);
+    const std::optional<std::vector<OperativeRecord>> records = load_prepared();
     if (!records) {
       prompter_.message(msg::cant_be_used(path), Icon::Stop);
     } else {

@@ -5,14 +5,11 @@
 // The widget shows what this object holds and hands every user action to one of its methods;
 // other windows call the same methods through the documents window.
 //
-// What lies outside the side (the year check of the data layer, the vessels reference, the
+// The side reads and writes its tables through the data layer of the DataEnv it is given (the
+// documents window's). What lies outside the side (the year check, the vessels reference, the
 // operative document viewer of the application object, the template tree's selection) comes
 // in through OperativeHooks; every hook has a working default.
 #pragma once
-
-#include "documents/MonthFilter.h"
-#include "documents/OperativeFolders.h"
-#include "documents/OperativeTreeModel.h"
 
 #include <QObject>
 #include <QString>
@@ -21,20 +18,32 @@
 #include <optional>
 #include <vector>
 
+#include "data/DataEnv.h"
+#include "documents/MonthFilter.h"
+#include "documents/OperativeFolders.h"
+#include "documents/OperativeTreeModel.h"
+
 namespace ism {
 
-struct Globals;
-class Prompter;
-class Clock;
 class PrintBuffer;
 
 // The controls of the side whose enabled state the rules decide.
 enum class OperativeControl {
   // First command row.
-  Row1_ComGenBmp, Row1_ComDEL, Row1_comRcvd, Row1_ComEDIT, Row1_ComSend, Row1_ComGenWord,
+  Row1_ComGenBmp,
+  Row1_ComDEL,
+  Row1_comRcvd,
+  Row1_ComEDIT,
+  Row1_ComSend,
+  Row1_ComGenWord,
   Row1_ComDelMail,
   // Second command row.
-  Row2_ComGenBmp, Row2_ComEDIT, Row2_ComGenWord, Row2_ComNewFol, Row2_ComOutMail, Row2_ComNConf,
+  Row2_ComGenBmp,
+  Row2_ComEDIT,
+  Row2_ComGenWord,
+  Row2_ComNewFol,
+  Row2_ComOutMail,
+  Row2_ComNConf,
   ComClearRed,  // "Unselect Docs"
   ComPrintMsg,  // the mail and documents journal
   Check5,       // "VIEW Window"
@@ -55,18 +64,18 @@ struct OperativeHooks {
   // The installation runs on board (isShip of the application object). Default: Globals.
   std::function<bool()> is_ship;
   // The year check of the branch `cur_year` for `cur_year_fixt`; true when the year may be used.
-  // Default: operative_year_check.
+  // Default: NEW_YEAR of the data layer.
   std::function<bool()> year_check;
-  // The branch directory of a vessel (office only). Default: the vessels reference.
+  // The branch directory of a vessel (office only). Default: the vessels reference VESSEL.
   std::function<QString(const QString& mves)> branch_of;
   // The companion windows take the new year (init_pic).
   std::function<void()> init_pic;
   // The operative document viewer of the application object.
   std::function<bool()> viewer_is_open;
-  std::function<void(bool open)> viewer_open;       // open (single instance) or close it
-  std::function<void(bool up)> viewer_window_up;    // full height or half height
+  std::function<void(bool open)> viewer_open;     // open (single instance) or close it
+  std::function<void(bool up)> viewer_window_up;  // full height or half height
   std::function<void(qint64 recno, const QString& key)> viewer_show;
-  std::function<QString()> viewer_kind;             // typ_doc of the record it shows
+  std::function<QString()> viewer_kind;  // typ_doc of the record it shows
   // The template tree has a selected node (the commands that make documents need one).
   std::function<bool()> template_selected;
   // The word-processor checklist tool is active (it blocks editing commands).
@@ -76,8 +85,8 @@ struct OperativeHooks {
 class OperativeSide final : public QObject {
   Q_OBJECT
  public:
-  OperativeSide(Globals& g, Prompter& prompter, const Clock& clock, OperativeHooks hooks = {},
-                QObject* parent = nullptr);
+  // env must outlive the side.
+  explicit OperativeSide(DataEnv& env, OperativeHooks hooks = {}, QObject* parent = nullptr);
   ~OperativeSide() override;
 
   // --- Vessel -----------------------------------------------------------------------------
@@ -148,9 +157,7 @@ class OperativeSide final : public QObject {
   bool window_up() const { return check2_; }
 
   // --- Control states ---------------------------------------------------------------------
-  bool enabled(OperativeControl control) const {
-    return enabled_[static_cast<size_t>(control)];
-  }
+  bool enabled(OperativeControl control) const { return enabled_[static_cast<size_t>(control)]; }
   // checkbutt_user: the command states after a selection or a rebuild.
   void checkbutt_user();
 
@@ -168,11 +175,12 @@ class OperativeSide final : public QObject {
   void set_command_rows(bool on);
   void apply_branch_enabling();
   void set_current(int node);
-  // The file's records after the first use of the year and the special folders were seen to;
+  // The year's records after the first use of the year and the special folders were seen to;
   // nullopt when the file cannot be read or written.
-  std::optional<std::vector<OperativeRecord>> load_prepared(const QString& path);
+  std::optional<std::vector<OperativeRecord>> load_prepared();
   void show_in_viewer(const QString& key);
 
+  DataEnv& env_;
   Globals& g_;
   Prompter& prompter_;
   const Clock& clock_;

@@ -40,8 +40,9 @@ struct PackageInfo {
 };
 
 // Reads the trailer and description of a package. nullopt when the file cannot be read, its
-// last 20 bytes do not begin with "ISM", N is below 100 or S + N + 20 exceeds the file:
-// such a file has no description.
+// last 20 bytes do not begin with "ISM", N is below 100 or N + 20 exceeds the file: such a
+// file has no description. S is not checked here (the mail centre lists such a package);
+// recover_package_archive() refuses an S beyond the file.
 std::optional<PackageInfo> read_package_description(const QString& path);
 
 // Appends description + trailer to the finished archive `archive_path` (".RAR" or any name)

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ism {
@@ -355,6 +356,44 @@ Attempt extract_unar(const QStringList& volumes, const QString& staging,
   return {};
 }
 
+bool rename_path(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// What install_staged() has done so far, so that a failure can take it back in reverse order.
+class InstallLog {
+ public:
+  void made_dir(const QString& path) { steps_.push_back({Kind::MadeDir, path, {}}); }
+  void moved_aside(const QString& dest, const QString& kept) { steps_.push_back({Kind::Aside, dest, kept}); }
+  void installed(const QString& staged, const QString& dest) { steps_.push_back({Kind::Installed, dest, staged}); }
+  size_t size() const { return steps_.size(); }
+
+  // Undoes every step and returns the failure `why`. The rollback uses rename(2) itself: what
+  // failed on the way in says nothing about the way back.
+  ArchiverResult undo(const QString& why) {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+      switch (it->kind) {
+        case Kind::Installed:
+          if (!rename_path(it->path, it->other)) QFile::remove(it->path);
+          break;
+        case Kind::Aside: rename_path(it->other, it->path); break;
+        case Kind::MadeDir: QDir().rmdir(it->path); break;
+      }
+    }
+    steps_.clear();
+    return ArchiverResult::failed(why + QStringLiteral(" Nothing has been extracted."));
+  }
+
+ private:
+  enum class Kind { MadeDir, Aside, Installed };
+  struct Step {
+    Kind kind;
+    QString path;   // the directory made, or the file in the target
+    QString other;  // where the replaced file waits, or the staged file
+  };
+  std::vector<Step> steps_;
+};
+
 // Finds an entry of `dir` named `name` in any letter case.
 QString existing_name(const QDir& dir, const QString& name) {
   if (QFileInfo::exists(dir.filePath(name))) return name;
@@ -427,32 +466,64 @@ ArchiverResult extract_to_staging(const QStringList& volumes, const QString& sta
   return a.outcome == Outcome::Ok ? ArchiverResult::done() : ArchiverResult::failed(a.message);
 }
 
-ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite) {
-  QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
+ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite,
+                              const RenameFile& rename_file) {
+  const RenameFile move = rename_file ? rename_file : RenameFile(rename_path);
+  // The whole plan first, parents before their children, so that nothing is renamed while the
+  // staging directory is being walked.
+  std::vector<std::pair<QString, bool>> entries;  // relative name, is a directory
+  {
+    QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo fi = it.nextFileInfo();
+      entries.emplace_back(QDir(staging).relativeFilePath(fi.filePath()), fi.isDir());
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+
+  InstallLog log;
+  std::unique_ptr<QTemporaryDir> aside;  // replaced files wait here until the end
   const QDir root(target);
-  while (it.hasNext()) {
-    const QFileInfo fi = it.nextFileInfo();
-    const QString rel = QDir(staging).relativeFilePath(fi.filePath());
+  for (const auto& [rel, is_dir] : entries) {
     // Each part of the name takes the letter case of an entry that exists already.
     QDir dir = root;
     const QStringList parts = rel.split(u'/');
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      const bool last = i + 1 == parts.size();
+      if (last && !is_dir) break;
       const QString part = existing_name(dir, parts[i]);
-      if (!dir.exists(part) && !dir.mkdir(part))
-        return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(dir.filePath(part)));
+      if (!dir.exists(part)) {
+        if (!dir.mkdir(part))
+          return log.undo(QStringLiteral("Cannot create %1.").arg(dir.filePath(part)));
+        log.made_dir(dir.filePath(part));
+      } else if (!QFileInfo(dir.filePath(part)).isDir()) {
+        return log.undo(QStringLiteral("Cannot create %1: a file of that name exists.")
+                            .arg(dir.filePath(part)));
+      }
       dir.cd(part);
     }
+    if (is_dir) continue;
+    const QString from = QDir(staging).filePath(rel);
     const QString dest = dir.filePath(existing_name(dir, parts.back()));
-    if (fi.isDir()) {
-      if (!QFileInfo(dest).isDir() && !QDir().mkpath(dest))
-        return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(dest));
-      continue;
+    const QFileInfo existing(dest);
+    if (existing.exists() || existing.isSymLink()) {
+      if (!overwrite) continue;
+      if (existing.isDir() && !existing.isSymLink())
+        return log.undo(QStringLiteral("Cannot write %1: a directory of that name exists.").arg(dest));
+      if (!aside) {
+        aside = std::make_unique<QTemporaryDir>(root.filePath(QStringLiteral(".ism-replaced-XXXXXX")));
+        if (!aside->isValid())
+          return log.undo(QStringLiteral("Cannot write into %1.").arg(target));
+      }
+      const QString kept = aside->filePath(QString::number(log.size()));
+      if (!move(dest, kept))
+        return log.undo(QStringLiteral("Cannot replace %1: %2").arg(dest, qt_error_string(errno)));
+      log.moved_aside(dest, kept);
     }
-    if (QFileInfo::exists(dest) && !overwrite) continue;
-    if (::rename(QFile::encodeName(fi.filePath()).constData(), QFile::encodeName(dest).constData()) != 0)
-      return ArchiverResult::failed(
-          QStringLiteral("Cannot write %1: %2").arg(dest, qt_error_string(errno)));
+    if (!move(from, dest))
+      return log.undo(QStringLiteral("Cannot write %1: %2").arg(dest, qt_error_string(errno)));
+    log.installed(from, dest);
   }
   return ArchiverResult::done();
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,9 +42,17 @@ std::optional<std::vector<ArchiveMember>> list_members(const QStringList& volume
 ArchiverResult extract_to_staging(const QStringList& volumes, const QString& staging,
                                   const ReadOptions& options);
 
-// Moves every file of `staging` into `target` under the same relative name. An existing file of
-// the same name in any letter case is replaced (overwrite) or kept (no overwrite).
-ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite);
+// Renames one file; false (with errno set) when it cannot. The default is rename(2); tests pass
+// one that fails on purpose.
+using RenameFile = std::function<bool(const QString& from, const QString& to)>;
+
+// Moves every file of `staging` into `target` under the same relative name, all or nothing. An
+// existing file of the same name in any letter case is replaced (overwrite) or kept (no
+// overwrite); a replaced file is first moved aside, so that when a later move fails every file
+// already moved goes back, the replaced ones return and the directories made are removed: the
+// target is then as it was before the call.
+ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite,
+                              const RenameFile& rename_file = {});
 
 // Extracts in this process: staging inside the target, then install. Leaves nothing in the
 // target when it fails.

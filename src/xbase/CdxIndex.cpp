@@ -22,6 +22,7 @@ constexpr uint64_t kLockOffset = 0x7FFFFFFEu;
 constexpr double kLockWaitSeconds = 60;
 constexpr size_t kCacheLimit = 16384;  // decoded pages kept between operations
 constexpr int kMaxDepth = 64;
+constexpr size_t kBuildReadBytes = 1u << 20;  // records read at once by a build
 
 std::string upper_ascii(std::string_view s) {
   std::string r(s);
@@ -37,6 +38,37 @@ std::string trim_right(std::string s) {
 }
 
 Error corrupt(const std::string& what) { return make_error(ErrorKind::Corrupt, what); }
+
+// Entry numbers in key order, equal keys in entry order (which is record order in a build).
+// The first eight key bytes, read as one big-endian number, settle nearly every comparison
+// without reaching into the key array, which a sort of a million keys would otherwise spend
+// most of its time waiting for.
+std::vector<uint32_t> sorted_entries(const std::string& bytes, size_t klen) {
+  struct Item {
+    uint64_t head;
+    uint32_t entry;
+  };
+  const size_t n = klen == 0 ? 0 : bytes.size() / klen;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t head_len = std::min<size_t>(klen, 8);
+  std::vector<Item> items(n);
+  for (size_t e = 0; e < n; ++e) {
+    uint64_t h = 0;
+    for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? p[e * klen + b] : 0);
+    items[e] = {h, static_cast<uint32_t>(e)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (klen > 8) {
+      int c = std::memcmp(p + a.entry * klen + 8, p + b.entry * klen + 8, klen - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.entry < b.entry;
+  });
+  std::vector<uint32_t> order(n);
+  for (size_t e = 0; e < n; ++e) order[e] = items[e].entry;
+  return order;
+}
 
 }  // namespace
 
@@ -983,14 +1015,7 @@ Status CdxIndex::on_change(uint32_t recno, std::string_view old_record, std::str
   return {};
 }
 
-Status CdxIndex::on_pack() {
-  // The table may still hold the bytes of the record that was current before the pack under
-  // its old number; stepping to the end makes every record come from the packed file.
-  Result<uint32_t> count = table_.record_count();
-  if (!count.ok()) return count.error();
-  XBASE_TRY(table_.go(*count + 1));
-  return reindex();
-}
+Status CdxIndex::on_pack() { return reindex(); }
 Status CdxIndex::on_zap() { return reindex(); }
 
 // ---- whole-file builds -----------------------------------------------------------------------
@@ -1040,7 +1065,9 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
     tags.push_back(std::move(t));
   }
 
-  // One pass over the records computes every tag's keys.
+  // One pass over the records computes every tag's keys. The current record is written first:
+  // a build that took its unsaved bytes would get the same key again from the write's hook.
+  XBASE_TRY(table_.flush());
   Result<uint32_t> count = table_.record_count();
   if (!count.ok()) return count.error();
   struct Keys {
@@ -1052,18 +1079,27 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
     all[i].bytes.reserve(static_cast<size_t>(*count) * tags[i]->key_length());
     all[i].recnos.reserve(*count);
   }
-  std::string rec;
+  // The records are read in large blocks and the keys taken straight from the block.
+  const size_t record_length = table_.info().record_length;
+  const uint32_t per_block = static_cast<uint32_t>(std::max<size_t>(1, kBuildReadBytes / std::max<size_t>(1, record_length)));
+  std::string block;
   std::string key;
-  for (uint32_t r = 1; r <= *count; ++r) {
-    XBASE_TRY(table_.read_record(r, rec));
-    for (size_t i = 0; i < tags.size(); ++i) {
-      bool included = false;
-      XBASE_TRY(tag_key(*tags[i], rec, r, key, included));
-      if (!included) continue;
-      all[i].bytes.append(key);
-      all[i].recnos.push_back(r);
+  for (uint64_t first = 1; first <= *count; first += per_block) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_block, *count - first + 1));
+    XBASE_TRY(table_.read_records(static_cast<uint32_t>(first), n, block));
+    for (uint32_t j = 0; j < n; ++j) {
+      const std::string_view rec(block.data() + static_cast<size_t>(j) * record_length, record_length);
+      const uint32_t r = static_cast<uint32_t>(first + j);
+      for (size_t i = 0; i < tags.size(); ++i) {
+        bool included = false;
+        XBASE_TRY(tag_key(*tags[i], rec, r, key, included));
+        if (!included) continue;
+        all[i].bytes.append(key);
+        all[i].recnos.push_back(r);
+      }
     }
   }
+  block = std::string();
 
   // Lay the file out: directory header, directory leaf, then each tag's header and tree.
   drop_cache();
@@ -1077,13 +1113,8 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
     file_end_ += kCdxHeaderSize;
     const size_t klen = static_cast<size_t>(t.key_length());
     const std::string& bytes = all[i].bytes;
-    std::vector<uint32_t> order(all[i].recnos.size());
-    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
     const std::vector<uint32_t>& recnos = all[i].recnos;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      int c = std::memcmp(bytes.data() + a * klen, bytes.data() + b * klen, klen);
-      return c != 0 ? c < 0 : recnos[a] < recnos[b];
-    });
+    std::vector<uint32_t> order = sorted_entries(bytes, klen);
     if (t.hdr.options & kCdxUnique) {
       auto last = std::unique(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         return std::memcmp(bytes.data() + a * klen, bytes.data() + b * klen, klen) == 0;

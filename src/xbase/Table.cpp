@@ -946,6 +946,31 @@ Status Table::read_record(uint32_t n, std::string& out) {
   return d_->dbf->read_exact(d_->rec_offset(n), out.data(), out.size(), "record");
 }
 
+Status Table::read_records(uint32_t first, uint32_t n, std::string& out) {
+  const size_t rl = d_->header.record_length;
+  out.resize(static_cast<size_t>(n) * rl);
+  if (n == 0) return {};
+  const uint64_t last = uint64_t{first} + n - 1;
+  if (last > d_->count) XBASE_TRY(d_->refresh_count());
+  if (first == 0 || last > d_->count)
+    return make_error(ErrorKind::NotFound, "records " + std::to_string(first) + " to " +
+                                               std::to_string(last) + " do not exist");
+  // Records from the file, then the appends still buffered, then the current record as it
+  // stands (with changes not yet written), exactly as read_record() sees each of them.
+  const uint64_t file_last = d_->pending.empty() ? last : std::min<uint64_t>(last, d_->pending_first - 1);
+  if (file_last >= first) {
+    XBASE_TRY(d_->dbf->read_exact(d_->rec_offset(first), out.data(),
+                                  static_cast<size_t>(file_last - first + 1) * rl, "records"));
+  }
+  for (uint64_t r = std::max<uint64_t>(first, file_last + 1); r <= last; ++r) {
+    std::memcpy(out.data() + (r - first) * rl,
+                d_->pending.data() + static_cast<size_t>(r - d_->pending_first) * rl, rl);
+  }
+  if (!d_->eof && d_->recno >= first && d_->recno <= last)
+    std::memcpy(out.data() + static_cast<size_t>(d_->recno - first) * rl, d_->rec.data(), rl);
+  return {};
+}
+
 void Table::attach_index(IndexMaintainer* m) {
   if (m && std::find(d_->maintainers.begin(), d_->maintainers.end(), m) == d_->maintainers.end())
     d_->maintainers.push_back(m);
@@ -1072,6 +1097,9 @@ Status Table::pack() {
   d_->count = kept;
   d_->ra_n = 0;
   (void)rl;
+  // The records were renumbered: the table stands at the end before the maintainers rebuild,
+  // so that none of them reads the old current record under its old number.
+  XBASE_TRY(d_->load(0, false));
   for (auto* m : d_->maintainers) XBASE_TRY(m->on_pack());
   return top();
 }

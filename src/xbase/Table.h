@@ -154,6 +154,9 @@ class Table {
 
   // Reads record recno's bytes without moving (bulk index builds).
   Status read_record(uint32_t recno, std::string& out);
+  // Reads n consecutive records from `first` in one go into `out` (n * record length bytes),
+  // each as read_record() would return it. For bulk index builds.
+  Status read_records(uint32_t first, uint32_t n, std::string& out);
 
   // Index hooks. The table does not own them.
   void attach_index(IndexMaintainer* maintainer);

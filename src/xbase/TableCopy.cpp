@@ -17,7 +17,10 @@ CreateOptions options_like(const Table& t) {
   CreateOptions o;
   const auto info = t.info();
   o.codepage_mark = info.codepage_mark != 0 ? info.codepage_mark : CodePage::mark_for(info.codepage);
-  o.dbase3 = !info.vfp;
+  // dBASE tables stay dBASE (DBT memo); FoxPro 2 tables keep an FPT memo, which only the
+  // Visual FoxPro layout writes: a DBT cannot hold the raw bytes of their memo and general
+  // fields.
+  o.dbase3 = info.version == 0x03 || info.version == 0x83 || info.version == 0x8B;
   return o;
 }
 

@@ -37,6 +37,13 @@ TEST(ApplicationOptionsTest, ScreenshotStartWithWindowsAndTheirOptions) {
   EXPECT_EQ(o.open[1].argument, "V_NJUR");
   EXPECT_EQ(o.extra.value("base"), "2");
   EXPECT_EQ(o.extra.value("section"), "3");
+  EXPECT_FALSE(o.yes);
+
+  // --yes takes no value: the user name after it stays the user.
+  const auto yes = parse_application_options({"--yes", "ADMIN", "--screenshot", "a.png"}, "ism");
+  EXPECT_TRUE(yes.yes);
+  EXPECT_EQ(yes.user_argument, "ADMIN");
+  EXPECT_FALSE(yes.extra.contains("yes"));
 }
 
 TEST(ApplicationOptionsTest, Errors) {

@@ -12,7 +12,7 @@
 #include "DocxTestSupport.h"
 #include "app/CommonProcedures.h"
 #include "app/DemoContent.h"
-#include "app/DocxEmbedded.h"
+#include "platform/EmbeddedDocument.h"
 #include "app/InitPublic.h"
 #include "app/Installation.h"
 #include "app/Login.h"

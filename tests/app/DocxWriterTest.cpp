@@ -93,26 +93,3 @@ TEST(DocxWriter, LibreOfficeOpensTheDocument) {
 }
 
 }  // namespace
-
-#include "app/DocxEmbedded.h"
-
-namespace {
-
-TEST(EmbeddedDocument, RoundTripsAndRefusesForeignOrDamagedBytes) {
-  const ism::EmbeddedDocument doc{QStringLiteral("docx"), QStringLiteral("Акт №1.docx"),
-                                  QByteArray("PK\x03\x04 body", 11)};
-  const QByteArray stored = ism::embed_document(doc);
-  auto back = ism::parse_embedded_document(stored);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->extension, QStringLiteral("DOCX"));
-  EXPECT_EQ(back->file_name, doc.file_name);
-  EXPECT_EQ(back->bytes, doc.bytes);
-
-  // An object another program embedded, and every truncation of ours, is not taken as ours.
-  EXPECT_FALSE(ism::parse_embedded_document(QByteArray("\x15\x1c\x32\x00 OLE object", 15)));
-  for (qsizetype n = 0; n < stored.size(); ++n)
-    EXPECT_FALSE(ism::parse_embedded_document(stored.left(n))) << "truncated to " << n;
-  EXPECT_FALSE(ism::parse_embedded_document(stored + "x"));
-}
-
-}  // namespace

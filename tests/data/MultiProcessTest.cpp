@@ -5,9 +5,7 @@
 #include "data/Counters.h"
 #include "data/Records.h"
 #include "data/IndexFiles.h"
-#if __has_include("xbase/CdxIndex.h")
 #include "xbase/CdxIndex.h"
-#endif
 
 #include <QProcess>
 #include <memory>
@@ -98,8 +96,6 @@ TEST_F(MultiProcess, EightWorkstationsAppendingWithKeysNeverShareAKey) {
     stored.insert(*(*t)->get_string(0));
   }
   EXPECT_EQ(stored.size(), size_t(kProcesses * kEach));
-  if (!index_files::available()) return;
-#if __has_include("xbase/CdxIndex.h")
   auto index = xbase::CdxIndex::open(**t);
   ASSERT_TRUE(index.ok());
   auto check = (*index)->check();
@@ -113,7 +109,17 @@ TEST_F(MultiProcess, EightWorkstationsAppendingWithKeysNeverShareAKey) {
   ASSERT_TRUE(ismdb.waitForFinished(60000));
   EXPECT_EQ(ismdb.exitCode(), 0) << ismdb.readAllStandardOutput().toStdString()
                                  << ismdb.readAllStandardError().toStdString();
-#endif
+
+  // The check really reads the index: a record appended behind its back is reported.
+  {
+    auto behind = xbase::Table::open(file.toStdString(), test::exclusive_open());
+    ASSERT_TRUE(behind.ok());
+    ASSERT_TRUE((*behind)->append_blank().ok());
+    ASSERT_TRUE((*behind)->close().ok());
+  }
+  ismdb.start(QStringLiteral(ISM_ISMDB), {QStringLiteral("check"), file});
+  ASSERT_TRUE(ismdb.waitForFinished(60000));
+  EXPECT_NE(ismdb.exitCode(), 0) << ismdb.readAllStandardOutput().toStdString();
 }
 
 TEST_F(MultiProcess, ARecordLockedElsewhereIsWaitedForAndTakenWhenReleased) {

@@ -25,7 +25,6 @@ class OpenerTest : public DataFixture {
 };
 
 TEST_F(OpenerTest, NonconfIsCreatedInTheYearWithItsTwoTags) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   const QString alias = opn_basa(env, QStringLiteral("NONCONF"));
   ASSERT_EQ(alias, QStringLiteral("NONCONF"));
   EXPECT_TRUE(file_exists(path(QStringLiteral("USER/VES_DATA/2005/NONCONF.dbf"))));
@@ -38,7 +37,6 @@ TEST_F(OpenerTest, NonconfIsCreatedInTheYearWithItsTwoTags) {
 }
 
 TEST_F(OpenerTest, HeadRebuildsItsThreeTagsWhenTheIndexFileIsGone) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   make_head();
   ASSERT_FALSE(opn_basa(env, QStringLiteral("HEAD")).isEmpty());
   ws.close_all();
@@ -53,7 +51,6 @@ TEST_F(OpenerTest, HeadRebuildsItsThreeTagsWhenTheIndexFileIsGone) {
 }
 
 TEST_F(OpenerTest, PathOnlyModeBuildsTheIndexAndLeavesNothingOpen) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   const QString p = opn_basa(env, QStringLiteral("?FIND_KEY"));
   EXPECT_EQ(p, path(QStringLiteral("CLASS/find_key.dbf")));
   EXPECT_EQ(ws.open_count(), 0);
@@ -142,7 +139,6 @@ class RecordingProgress final : public ReindexProgress {
 };
 
 TEST_F(OpenerTest, ReindexBasSkipsMissingTablesAndPacks) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   make_head();
   make_table(QStringLiteral("COMPANY/templat.dbf"),
              {"PRJ_KOD:C:4", "PRJ_KEY:C:10", "DOC_M:M", "DOC_G:G"});
@@ -169,7 +165,6 @@ TEST_F(OpenerTest, ReindexBasSkipsMissingTablesAndPacks) {
 }
 
 TEST_F(OpenerTest, ReindexModesReportTheirFractions) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   make_table(QStringLiteral("CLASS/shipfile.dbf"), {"SHIPNAME:C:20", "DIR_BR:C:8"});
   make_table(QStringLiteral("CLASS/userlist.dbf"), {"US_NAME:C:8", "US_CODE:C:4"});
   ASSERT_TRUE(NEW_FILE(QStringLiteral("FIND_KEY"), path(QStringLiteral("CLASS/find_key.dbf"))));

@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Markers,
                                            MarkerCase{0, "BOTTOM"}));
 
 TEST_F(RecordsTest, TableStateRestoresOrderRecordAndSlotOrClosesWhatItOpened) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   OpenTable* t = ws.find(QStringLiteral("USERLIST"));
   ASSERT_TRUE(t->set_order(QString()).ok());
   ASSERT_TRUE(table().go(2).ok());

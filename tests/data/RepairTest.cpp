@@ -94,12 +94,38 @@ TEST_F(RepairTest, MissingTableIsReported) {
 }
 
 TEST_F(RepairTest, ReindexRepairModeRepairsWithoutPacking) {
-  if (!index_files::available()) GTEST_SKIP() << "this engine has no index files yet";
   prompter.answer(Button::Yes);
   EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_VES_REPAIR"), OpenArgs().set_wait(0)),
             QStringLiteral("REINDEX_VES_REPAIR"));
   EXPECT_EQ(keys(), (QStringList{QStringLiteral("1_"), QStringLiteral("4_")}));
   EXPECT_TRUE(file_exists(path(QStringLiteral("USER/VES_DATA/2005/userdocs.cdx"))));
+}
+
+// Tables of other FoxPro versions keep their memo format: a FoxPro 2 table (0xF5) with memo and
+// general fields comes out of the repair with every value as it was.
+TEST_F(RepairTest, AFoxPro2TableKeepsItsMemoAndGeneralFields) {
+  const QString from = QStringLiteral(ISM_TESTDATA_DIR "/php-xbase/foxpro/Foxpro2");
+  const QString copy = path(QStringLiteral("USER/foxpro2"));
+  for (const char* ext : {".dbf", ".fpt"})
+    ASSERT_TRUE(QFile::copy(from + QLatin1String(ext), copy + QLatin1String(ext)));
+  ASSERT_TRUE(rep_table(env, copy + QStringLiteral(".dbf")));
+  auto original = xbase::Table::open((from + QStringLiteral(".dbf")).toStdString(),
+                                     xbase::OpenOptions{.read_only = true});
+  auto repaired = xbase::Table::open((copy + QStringLiteral(".dbf")).toStdString());
+  ASSERT_TRUE(original.ok());
+  ASSERT_TRUE(repaired.ok()) << repaired.error().message;
+  ASSERT_EQ(*(*repaired)->record_count(), *(*original)->record_count());
+  for (uint32_t r = 1; r <= *(*original)->record_count(); ++r) {
+    ASSERT_TRUE((*original)->go(r).ok());
+    ASSERT_TRUE((*repaired)->go(r).ok());
+    for (int i = 0; i < int((*original)->fields().size()); ++i) {
+      const auto want = (*original)->get_bytes(i);
+      const auto got = (*repaired)->get_bytes(i);
+      ASSERT_TRUE(want.ok());
+      ASSERT_TRUE(got.ok()) << "record " << r << " field " << i << ": " << got.error().message;
+      EXPECT_EQ(*got, *want) << "record " << r << " field " << (*original)->fields()[size_t(i)].name;
+    }
+  }
 }
 
 }  // namespace

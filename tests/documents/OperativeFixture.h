@@ -1,17 +1,21 @@
-// A small installation for the operative side's tests: the user directory with USERDOCS files
-// per branch and year, the year template, the vessels reference, and the globals pointing there.
+// A small installation for the operative side's tests: USERDOCS files per branch and year, the
+// year template, the vessels reference, and the globals pointing there. As in an installation,
+// SPR_soft and SPR_user name the same directory (the year check looks under the one, the opener
+// under the other).
 #pragma once
 
-#include "app/Globals.h"
-#include "app/TestFiles.h"
-#include "documents/OperativeFile.h"
-#include "xbase/Table.h"
+#include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <vector>
+
+#include "app/Globals.h"
+#include "app/TestFiles.h"
+#include "documents/OperativeFile.h"
+#include "documents/StoreFixture.h"
+#include "xbase/Table.h"
 
 namespace ism::test {
 
@@ -28,7 +32,8 @@ struct Row {
 
 inline Row folder(const QString& key, const QString& parent, const QString& note,
                   bool system = false) {
-  return {key, parent, note, QStringLiteral("F"), {}, {}, system ? QStringLiteral("S") : QString(), {}};
+  return {key, parent, note, QStringLiteral("F"), {}, {}, system ? QStringLiteral("S") : QString(),
+          {}};
 }
 
 inline Row doc(const QString& key, const QString& parent, const QString& note, QDate date,
@@ -53,19 +58,20 @@ class OperativeInstallation {
   OperativeInstallation() {
     EXPECT_TRUE(dir_.isValid());
     const QString root = dir_.path();
-    g.SPR_soft = root + QStringLiteral("/soft");
-    g.SPR_user = root + QStringLiteral("/user");
+    g.SPR_soft = root;
+    g.SPR_user = root;
     g.SPR_klas = root + QStringLiteral("/klas");
-    for (const QString& d : {g.SPR_soft + QStringLiteral("/new_year"), g.SPR_user, g.SPR_klas})
+    for (const QString& d : {g.SPR_soft + QStringLiteral("/new_year"), g.SPR_klas})
       QDir().mkpath(d);
     g.name_incoming = QStringLiteral("ВХОДЯЩАЯ ПОЧТА");
     g.name_outgoing = QStringLiteral("ИСХОДЯЩАЯ ПОЧТА");
     g.name_ControlDocs = QStringLiteral("Документы на Контроле");
     g.name_Office = QStringLiteral("ДОКУМЕНТЫ ОФИСА");
     g.cur_year_fixt = QStringLiteral("2025");
-    EXPECT_TRUE(xbase::Table::create((g.SPR_soft + QStringLiteral("/new_year/userdocs.dbf")).toStdString(),
-                                     userdocs_fields())
-                    .ok());
+    EXPECT_TRUE(
+        xbase::Table::create((g.SPR_soft + QStringLiteral("/new_year/userdocs.dbf")).toStdString(),
+                             userdocs_fields())
+            .ok());
   }
 
   QString year_dir(const QString& branch, int year) const {
@@ -96,8 +102,9 @@ class OperativeInstallation {
       put("doc_syst", r.syst);
       put("condition", r.condition);
       if (r.date.isValid()) {
-        ASSERT_TRUE(table.replace(table.field_index("doc_date"),
-                                  xbase::Date::from_ymd(r.date.year(), r.date.month(), r.date.day()))
+        ASSERT_TRUE(table
+                        .replace(table.field_index("doc_date"),
+                                 xbase::Date::from_ymd(r.date.year(), r.date.month(), r.date.day()))
                         .ok());
       }
     }
@@ -106,9 +113,7 @@ class OperativeInstallation {
 
   // The year's live records as the tree reads them.
   std::vector<OperativeRecord> records(const QString& branch, int year) const {
-    auto f = OperativeFile::open(userdocs(branch, year));
-    if (!f.ok()) return {};
-    auto r = (*f)->records();
+    auto r = OperativeFile::read(userdocs(branch, year));
     return r.ok() ? *r : std::vector<OperativeRecord>{};
   }
 
@@ -116,8 +121,10 @@ class OperativeInstallation {
   void make_vessels(const std::vector<std::pair<QString, QString>>& vessels) {
     using T = xbase::FieldType;
     const std::string path = (g.SPR_klas + QStringLiteral("/shipfile.dbf")).toStdString();
-    ASSERT_TRUE(xbase::Table::create(path, {{"shipname", T::Character, 20}, {"dir_br", T::Character, 8},
-                                            {"sh_hide", T::Logical, 1}},
+    ASSERT_TRUE(xbase::Table::create(path,
+                                     {{"shipname", T::Character, 20},
+                                      {"dir_br", T::Character, 8},
+                                      {"sh_hide", T::Logical, 1}},
                                      {0xC9, false, true})
                     .ok());
     auto t = xbase::Table::open(path, {});

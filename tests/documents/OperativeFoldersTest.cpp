@@ -46,14 +46,15 @@ TEST(OperativeFolders, OnBoardAFreshFileGetsTheOfficeSetInItsOrder) {
   std::vector<OperativeRecord> records = {
       folder_rec(1, QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("SHIP"), false)};
   const FolderPlan plan = plan_special_folders(records, kNames, true);
-  // "Другие" is made, then renamed as the instruction letters, and a new "Другие" closes the set.
-  ASSERT_EQ(plan.renames.size(), 1u);
-  EXPECT_EQ(plan.renames[0].caption, QStringLiteral("Инструктивные Письма"));
+  // The "Другие" made in this pass becomes the instruction letters before it is written (there
+  // is no record to rename yet), and a new "Другие" closes the set.
+  EXPECT_TRUE(plan.renames.empty());
   EXPECT_EQ(appended(plan),
             (QStringList{QStringLiteral("2_<0_>ВХОДЯЩАЯ ПОЧТА/S"), QStringLiteral("3_<0_>ИСХОДЯЩАЯ ПОЧТА/S"),
                          QStringLiteral("4_<0_>Документы на Контроле/S"),
                          QStringLiteral("5_<0_>ДОКУМЕНТЫ ОФИСА/S"), QStringLiteral("6_<5_>Приказы/S"),
-                         QStringLiteral("7_<5_>Распоряжения/S"), QStringLiteral("8_<5_>Другие/S"),
+                         QStringLiteral("7_<5_>Распоряжения/S"),
+                         QStringLiteral("8_<5_>Инструктивные Письма/S"),
                          QStringLiteral("9_<5_>Корректирующие Действия/S"),
                          QStringLiteral("10_<5_>Другие/S")}));
   EXPECT_EQ(records[7].doc_note, QStringLiteral("Инструктивные Письма"));

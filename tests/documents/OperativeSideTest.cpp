@@ -1,11 +1,12 @@
-#include "documents/OperativeSide.h"
+#include <gtest/gtest.h>
+
+#include <QFile>
+
 #include "OperativeFixture.h"
+#include "documents/OperativeSide.h"
 #include "platform/Clock.h"
 #include "platform/PrintBuffer.h"
 #include "platform/ScriptedPrompter.h"
-
-#include <QFile>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -20,11 +21,12 @@ const QString kBranch = QStringLiteral("BR_00001");
 class OperativeSideTest : public ::testing::Test {
  protected:
   OperativeSideTest() : clock_(QDateTime(QDate(2025, 6, 15), QTime(10, 0))) {
-    inst_.make_vessels({{kShip, kBranch}, {QStringLiteral("SOUTH WIND"), QStringLiteral("BR_00002")}});
+    inst_.make_vessels(
+        {{kShip, kBranch}, {QStringLiteral("SOUTH WIND"), QStringLiteral("BR_00002")}});
   }
 
   OperativeSide& side() {
-    if (!side_) side_ = std::make_unique<OperativeSide>(inst_.g, prompter_, clock_, hooks_);
+    if (!side_) side_ = std::make_unique<OperativeSide>(env_, hooks_);
     return *side_;
   }
 
@@ -37,24 +39,28 @@ class OperativeSideTest : public ::testing::Test {
 
   // A year of the vessel: two folders of documents, mail, a picture and a PDF.
   void make_documents_year() {
-    inst_.make_year(kBranch, 2025,
-                    {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
-                     folder("3_", "0_", inst_.g.name_outgoing, true),
-                     folder("4_", "0_", inst_.g.name_ControlDocs, true),
-                     folder("5_", "1_", QStringLiteral("Журналы")),
-                     doc("6_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 10), QStringLiteral("1/25")),
-                     doc("7_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 20), QStringLiteral("2/25")),
-                     doc("8_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 25), QStringLiteral("3/25")),
-                     folder("9_", "1_", QStringLiteral("Учения")),
-                     doc("10_", "9_", QStringLiteral("Учение"), QDate(2025, 3, 2), QStringLiteral("7")),
-                     doc("11_", "9_", QStringLiteral("Фото"), QDate(2025, 3, 3), {}, QStringLiteral("I")),
-                     doc("12_", "2_", QStringLiteral("Письмо"), QDate(2025, 3, 7), QStringLiteral("12"),
-                         QStringLiteral("A"), QStringLiteral("R"))});
+    inst_.make_year(
+        kBranch, 2025,
+        {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
+         folder("3_", "0_", inst_.g.name_outgoing, true),
+         folder("4_", "0_", inst_.g.name_ControlDocs, true),
+         folder("5_", "1_", QStringLiteral("Журналы")),
+         doc("6_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 10), QStringLiteral("1/25")),
+         doc("7_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 20), QStringLiteral("2/25")),
+         doc("8_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 25), QStringLiteral("3/25")),
+         folder("9_", "1_", QStringLiteral("Учения")),
+         doc("10_", "9_", QStringLiteral("Учение"), QDate(2025, 3, 2), QStringLiteral("7")),
+         doc("11_", "9_", QStringLiteral("Фото"), QDate(2025, 3, 3), {}, QStringLiteral("I")),
+         doc("12_", "2_", QStringLiteral("Письмо"), QDate(2025, 3, 7), QStringLiteral("12"),
+             QStringLiteral("A"), QStringLiteral("R"))});
   }
 
   test::OperativeInstallation inst_;
   ScriptedPrompter prompter_;
   FixedClock clock_;
+  Workspace ws_;
+  test::NoPause pause_;
+  DataEnv env_{inst_.g, ws_, prompter_, clock_, pause_, nullptr};
   OperativeHooks hooks_;
   std::unique_ptr<OperativeSide> side_;
 };
@@ -72,13 +78,15 @@ TEST_F(OperativeSideTest, ChoosingAVesselBuildsItsYearWithCountsAndEnablesTheSid
   EXPECT_EQ(side().mbranch(), kBranch);
   EXPECT_EQ(inst_.g.cur_year, kBranch);
   EXPECT_TRUE(prompter_.dialogs().isEmpty());
-  EXPECT_EQ(texts(), (QStringList{kShip + QStringLiteral(" (5 Docs)"), QStringLiteral("Журналы (3 Docs)"),
-                                  QStringLiteral("Отчёт 1/25"), QStringLiteral("Отчёт 2/25"),
-                                  QStringLiteral("Отчёт 3/25"), QStringLiteral("Учения (2 Docs)"),
-                                  QStringLiteral("Учение 7"), QStringLiteral("Фото "),
-                                  inst_.g.name_incoming + QStringLiteral(" (1 Msg)"), QStringLiteral("Письмо 12"),
-                                  inst_.g.name_outgoing + QStringLiteral(" (0 Msg)"),
-                                  inst_.g.name_ControlDocs + QStringLiteral(" (0 Docs)")}));
+  EXPECT_EQ(
+      texts(),
+      (QStringList{kShip + QStringLiteral(" (5 Docs)"), QStringLiteral("Журналы (3 Docs)"),
+                   QStringLiteral("Отчёт 1/25"), QStringLiteral("Отчёт 2/25"),
+                   QStringLiteral("Отчёт 3/25"), QStringLiteral("Учения (2 Docs)"),
+                   QStringLiteral("Учение 7"), QStringLiteral("Фото "),
+                   inst_.g.name_incoming + QStringLiteral(" (1 Msg)"), QStringLiteral("Письмо 12"),
+                   inst_.g.name_outgoing + QStringLiteral(" (0 Msg)"),
+                   inst_.g.name_ControlDocs + QStringLiteral(" (0 Docs)")}));
   // Node 1 is selected (showing "current") and expanded.
   EXPECT_EQ(side().current(), 0);
   EXPECT_EQ(side().model().shown_picture(0), QStringLiteral("current"));
@@ -107,20 +115,21 @@ TEST_F(OperativeSideTest, ChoosingAVesselBuildsItsYearWithCountsAndEnablesTheSid
 
 TEST_F(OperativeSideTest, AnEmptyYearTakesThePreviousYearsFoldersAndTheSpecialFolders) {
   inst_.make_year(kBranch, 2024,
-                  {folder("1_", "0_", QStringLiteral("OLD NAME")), folder("2_", "0_", inst_.g.name_incoming, true),
+                  {folder("1_", "0_", QStringLiteral("OLD NAME")),
+                   folder("2_", "0_", inst_.g.name_incoming, true),
                    folder("5_", "1_", QStringLiteral("Журналы")),
                    doc("6_", "5_", QStringLiteral("Отчёт"), QDate(2024, 3, 1))});
   inst_.make_year(kBranch, 2025, {});
   side().storclas(kShip);
   QStringList stored;
   for (const auto& r : inst_.records(kBranch, 2025))
-    stored << r.doc_key.trimmed() + u'<' + r.doc_parent.trimmed() + u'>' + r.doc_note.trimmed() + u'/' +
-                  r.typ_doc + r.doc_syst.trimmed();
-  EXPECT_EQ(stored, (QStringList{QStringLiteral("1_<0_>OLD NAME/F"),
-                                 QStringLiteral("2_<0_>ВХОДЯЩАЯ ПОЧТА/FS"),
-                                 QStringLiteral("5_<1_>Журналы/F"),
-                                 QStringLiteral("6_<0_>ИСХОДЯЩАЯ ПОЧТА/FS"),
-                                 QStringLiteral("7_<0_>Документы на Контроле/FS")}));
+    stored << r.doc_key.trimmed() + u'<' + r.doc_parent.trimmed() + u'>' + r.doc_note.trimmed() +
+                  u'/' + r.typ_doc + r.doc_syst.trimmed();
+  EXPECT_EQ(
+      stored,
+      (QStringList{QStringLiteral("1_<0_>OLD NAME/F"), QStringLiteral("2_<0_>ВХОДЯЩАЯ ПОЧТА/FS"),
+                   QStringLiteral("5_<1_>Журналы/F"), QStringLiteral("6_<0_>ИСХОДЯЩАЯ ПОЧТА/FS"),
+                   QStringLiteral("7_<0_>Документы на Контроле/FS")}));
   // Building again changes nothing.
   side().refresh_oleuser();
   EXPECT_EQ(inst_.records(kBranch, 2025).size(), 5u);
@@ -144,14 +153,16 @@ struct YearCase {
   const char* dialog;
 };
 
-class OperativeYearTest : public OperativeSideTest, public ::testing::WithParamInterface<YearCase> {};
+class OperativeYearTest : public OperativeSideTest,
+                          public ::testing::WithParamInterface<YearCase> {};
 
 TEST_P(OperativeYearTest, AnotherYearIsCheckedCreatedOrRefused) {
   const YearCase& c = GetParam();
   make_documents_year();
   side().storclas(kShip);
   prompter_.clear();
-  if (c.archived) test::write_file(inst_.year_dir(kBranch, 2023) + QStringLiteral("/USERDOCS.SUB"), "x");
+  if (c.archived)
+    test::write_file(inst_.year_dir(kBranch, 2023) + QStringLiteral("/USERDOCS.SUB"), "x");
   prompter_.answer(c.answer);
   EXPECT_EQ(side().confirm_year(2023), c.year_in_force);
   EXPECT_EQ(inst_.g.cur_year_fixt, QString::number(c.year_in_force));
@@ -176,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OperativeSideTest, TheSameYearIsNotCheckedAgainUnlessForced) {
   make_documents_year();
   int checks = 0;
-  hooks_.year_check = [&] { ++checks; return true; };
+  hooks_.year_check = [&] {
+    ++checks;
+    return true;
+  };
   side().storclas(kShip);
   EXPECT_EQ(checks, 1);  // a new branch forces the check
   side().confirm_year(2025);
@@ -277,11 +291,13 @@ TEST_F(OperativeSideTest, BrokenRecordsAreReportedOneByOne) {
                    doc("5_", "1_", QStringLiteral("b"), QDate(2025, 1, 2)),
                    doc("6_", "44_", QStringLiteral("c"), QDate(2025, 1, 3))});
   side().storclas(kShip);
-  EXPECT_EQ(prompter_.dialogs(),
-            (QStringList{QStringLiteral("Ошибка в структуре дерева документов:\nKey is not unique in the tree\n"
-                                        "KEY=5_, PARENT=1_, RECORD No=     6"),
-                         QStringLiteral("Ошибка в структуре дерева документов:\nParent element not found\n"
-                                        "KEY=6_, PARENT=44_, RECORD No=     7")}));
+  EXPECT_EQ(
+      prompter_.dialogs(),
+      (QStringList{
+          QStringLiteral("Ошибка в структуре дерева документов:\nKey is not unique in the tree\n"
+                         "KEY=5_, PARENT=1_, RECORD No=     6"),
+          QStringLiteral("Ошибка в структуре дерева документов:\nParent element not found\n"
+                         "KEY=6_, PARENT=44_, RECORD No=     7")}));
   EXPECT_EQ(side().model().node_count(), 5);
 }
 
@@ -302,10 +318,12 @@ TEST_F(OperativeSideTest, OnBoardTheVesselIsFixedAndOldOthersFolderRenamed) {
   inst_.g.is_ship = true;
   inst_.g.SPR_city = QStringLiteral("SEA WIND            ");
   inst_.make_year(QStringLiteral("VES_DATA"), 2025,
-                  {folder("1_", "0_", QStringLiteral("SEA WIND")), folder("2_", "0_", inst_.g.name_incoming, true),
+                  {folder("1_", "0_", QStringLiteral("SEA WIND")),
+                   folder("2_", "0_", inst_.g.name_incoming, true),
                    folder("3_", "0_", inst_.g.name_outgoing, true),
                    folder("4_", "0_", inst_.g.name_ControlDocs, true),
-                   folder("5_", "0_", inst_.g.name_Office, true), folder("6_", "5_", QStringLiteral("Приказы"), true),
+                   folder("5_", "0_", inst_.g.name_Office, true),
+                   folder("6_", "5_", QStringLiteral("Приказы"), true),
                    folder("7_", "5_", QStringLiteral("Распоряжения"), true),
                    folder("8_", "5_", QStringLiteral("Другие"), true)});
   side().open();
@@ -315,11 +333,13 @@ TEST_F(OperativeSideTest, OnBoardTheVesselIsFixedAndOldOthersFolderRenamed) {
   const OperativeTree& tree = side().model().tree();
   QStringList office;
   for (int c : tree.node(tree.find(QStringLiteral("5_"))).children) office << tree.node(c).text;
-  EXPECT_EQ(office, (QStringList{QStringLiteral("Приказы (0 Docs)"), QStringLiteral("Распоряжения (0 Docs)"),
+  EXPECT_EQ(office, (QStringList{QStringLiteral("Приказы (0 Docs)"),
+                                 QStringLiteral("Распоряжения (0 Docs)"),
                                  QStringLiteral("Инструктивные Письма (0 Docs)"),
                                  QStringLiteral("Корректирующие Действия (0 Docs)"),
                                  QStringLiteral("Другие (0 Docs)")}));
-  EXPECT_EQ(tree.node(tree.find(QStringLiteral("8_"))).text, QStringLiteral("Инструктивные Письма (0 Docs)"));
+  EXPECT_EQ(tree.node(tree.find(QStringLiteral("8_"))).text,
+            QStringLiteral("Инструктивные Письма (0 Docs)"));
 }
 
 TEST_F(OperativeSideTest, ViewerToggleDrivesWindowUpAndTheViewer) {
@@ -327,9 +347,14 @@ TEST_F(OperativeSideTest, ViewerToggleDrivesWindowUpAndTheViewer) {
   bool open = false;
   QStringList calls;
   hooks_.viewer_is_open = [&] { return open; };
-  hooks_.viewer_open = [&](bool on) { open = on; calls << (on ? "open" : "close"); };
+  hooks_.viewer_open = [&](bool on) {
+    open = on;
+    calls << (on ? "open" : "close");
+  };
   hooks_.viewer_window_up = [&](bool up) { calls << (up ? "up" : "down"); };
-  hooks_.viewer_show = [&](qint64 recno, const QString& key) { calls << QStringLiteral("show %1 %2").arg(recno).arg(key); };
+  hooks_.viewer_show = [&](qint64 recno, const QString& key) {
+    calls << QStringLiteral("show %1 %2").arg(recno).arg(key);
+  };
   hooks_.viewer_kind = [] { return QStringLiteral("D"); };
   side().storclas(kShip);
   EXPECT_FALSE(side().enabled(C::Row1_ComEDIT));  // the viewer is closed
@@ -340,7 +365,8 @@ TEST_F(OperativeSideTest, ViewerToggleDrivesWindowUpAndTheViewer) {
   side().click(node("6_"));
   side().set_viewer(false);
   side().set_viewer(true);
-  EXPECT_EQ(calls, (QStringList{"open", "show 1 1_", "up", "show 6 6_", "close", "open", "show 6 6_"}));
+  EXPECT_EQ(calls,
+            (QStringList{"open", "show 1 1_", "up", "show 6 6_", "close", "open", "show 6 6_"}));
   side().storclas(QString());
   EXPECT_FALSE(open);
   EXPECT_FALSE(side().viewer_on());

@@ -258,6 +258,68 @@ TEST_F(ArchiverFixture, ReplacesExistingFilesInAnyLetterCaseOrKeepsThem) {
   EXPECT_EQ(tree(path("t")), (std::map<QString, QByteArray>{{"nonconf.dbf", "new"}}));
 }
 
+// --- moving the staged files into the target -------------------------------------------------
+
+class StagedInstall : public ArchiverFixture {
+ protected:
+  void SetUp() override {
+    write_file(path("staging/A.DBF"), "new a");
+    write_file(path("staging/B.DBF"), "new b");
+    write_file(path("staging/c.dbf"), "new c");
+    write_file(path("staging/SUB/D.DBF"), "new d");
+    write_file(path("target/a.dbf"), "old a");
+    write_file(path("target/C.DBF"), "old c");
+  }
+  const std::map<QString, QByteArray> before_{{"a.dbf", "old a"}, {"C.DBF", "old c"}};
+};
+
+TEST_F(StagedInstall, ReplacesInPlaceAndLeavesNothingAside) {
+  int renames = 0;
+  const ArchiverResult r = install_staged(path("staging"), path("target"), true,
+                                          [&](const QString& from, const QString& to) {
+                                            ++renames;
+                                            return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
+                                          });
+  ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+  EXPECT_EQ(renames, 6);  // two files moved aside, four moved in
+  EXPECT_EQ(tree(path("target")), (std::map<QString, QByteArray>{
+                                      {"a.dbf", "new a"}, {"B.DBF", "new b"}, {"C.DBF", "new c"},
+                                      {"SUB/", {}}, {"SUB/D.DBF", "new d"}}));
+}
+
+// Whichever move fails, the files moved before it go back and the replaced ones return.
+TEST_F(StagedInstall, AFailedMoveAtAnyPointLeavesTheTargetAsItWas) {
+  for (int failing = 0; failing < 6; ++failing) {
+    SetUp();
+    int call = 0;
+    const ArchiverResult r = install_staged(path("staging"), path("target"), true,
+                                            [&](const QString& from, const QString& to) {
+                                              if (call++ == failing) {
+                                                errno = EIO;
+                                                return false;
+                                              }
+                                              return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
+                                            });
+    EXPECT_FALSE(r.ok()) << failing;
+    EXPECT_TRUE(r.message.contains("Nothing has been extracted")) << qPrintable(r.message);
+    EXPECT_EQ(tree(path("target")), before_) << "failing move " << failing;
+  }
+}
+
+TEST_F(ArchiverFixture, AMemberThatCollidesWithADirectoryUndoesTheWholeExtraction) {
+  write_file(path("src/A.DBF"), "new a");
+  write_file(path("src/B.DBF"), "new b");
+  write_file(path("src/C.DBF"), "new c");
+  ASSERT_TRUE(builtin()->add({path("a.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  write_file(path("t/A.DBF"), "old a");
+  write_file(path("t/b.dbf/KEEP.TXT"), "keep");
+  const auto before = tree(path("t"));
+  const ArchiverResult r = builtin()->extract({path("a.zip"), path("t"), {}, true}, {});
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.message.contains("a directory of that name exists")) << qPrintable(r.message);
+  EXPECT_EQ(tree(path("t")), before);
+}
+
 // --- reading what WinRAR and RAR made --------------------------------------------------------
 
 // unar extracts the reference copy; each archive in a directory of its own (unar groups

@@ -1,12 +1,16 @@
-#include "documents/StoreFixture.h"
-#include "documents/ui/IsmHost.h"
-#include "documents/ui/IsmWindow.h"
+#include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
+
+#include "documents/StoreFixture.h"
+#include "documents/ui/IsmHost.h"
+#include "documents/ui/IsmWindow.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -29,9 +33,11 @@ class TestHost final : public IsmHost {
     return nullptr;
   }
   void releaseMasFrm(const QStringList& names) override { released << names; }
+  void helpcall() override { ++helps; }
 
   bool ship = false;
   bool refuse_password = false;
+  int helps = 0;
   QList<int> guards;
   QStringList opened, released;
 
@@ -189,7 +195,8 @@ TEST_F(DocumentsWindowTest, SplitterNeverTakesATreeBelowItsLimits) {
   auto w = open();
   w->resize(IsmWindow::kWidth, 614);
   w->move_splitter(0);
-  EXPECT_EQ(w->split().template_height + w->split().operative_height, 614 - TreeSplit::kFixedHeight);
+  EXPECT_EQ(w->split().template_height + w->split().operative_height,
+            614 - TreeSplit::kFixedHeight);
   for (int i = 0; i < 50; ++i) w->move_splitter(1);
   EXPECT_GT(w->split().template_height, 40);
   EXPECT_LE(w->split().template_height, 60);
@@ -209,12 +216,25 @@ TEST_F(DocumentsWindowTest, OnBoardTheVesselIsFixedAndClosingRestoresTheReferenc
   EXPECT_EQ(w->mbranch(), "VES_DATA");
   EXPECT_EQ(g.cur_year, "VES_DATA");
   EXPECT_FALSE(w->Ref_callTYP()->isEnabled());
-  EXPECT_EQ(w->Ref_callTYP()->text(), "NORD STAR");
+  EXPECT_EQ(w->Ref_callTYP()->ref_name()->text(), "NORD STAR");
   g.SPR_klas = "/elsewhere";
   w->close();
   EXPECT_EQ(g.SPR_klas, root + "/CLASS");
   EXPECT_TRUE(host.released.contains("techrep"));
   EXPECT_TRUE(host.released.contains("non_conf"));
+}
+
+TEST_F(DocumentsWindowTest, F1ShowsHelpOnlyFromTheTemplateTree) {
+  auto w = open();
+  auto f1 = [](QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  };
+  f1(w->oleTree());
+  EXPECT_EQ(host.helps, 1);
+  f1(w->ComboHead());
+  f1(w->OleTreeUser());
+  EXPECT_EQ(host.helps, 1);
 }
 
 }  // namespace

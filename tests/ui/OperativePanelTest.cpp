@@ -1,7 +1,4 @@
-#include "documents/OperativeFixture.h"
-#include "documents/ui/OperativePanel.h"
-#include "platform/Clock.h"
-#include "platform/ScriptedPrompter.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +8,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
+
+#include "documents/OperativeFixture.h"
+#include "documents/ui/OperativePanel.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompter.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -28,18 +30,20 @@ class OperativePanelTest : public ::testing::Test {
   OperativePanelTest() : clock_(QDateTime(QDate(2025, 6, 15), QTime(10, 0))) {
     inst_.make_vessels({{kShip, kBranch}});
     auto year = [&](int y) {
-      inst_.make_year(kBranch, y,
-                      {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
-                       folder("3_", "0_", inst_.g.name_outgoing, true),
-                       folder("4_", "0_", inst_.g.name_ControlDocs, true),
-                       folder("5_", "1_", QStringLiteral("Журналы")), folder("6_", "1_", QStringLiteral("Акты")),
-                       doc("7_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 10), QStringLiteral("1")),
-                       doc("8_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 11), QStringLiteral("2")),
-                       doc("9_", "6_", QStringLiteral("Акт"), QDate(y, 2, 1), QStringLiteral("3"))});
+      inst_.make_year(
+          kBranch, y,
+          {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
+           folder("3_", "0_", inst_.g.name_outgoing, true),
+           folder("4_", "0_", inst_.g.name_ControlDocs, true),
+           folder("5_", "1_", QStringLiteral("Журналы")),
+           folder("6_", "1_", QStringLiteral("Акты")),
+           doc("7_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 10), QStringLiteral("1")),
+           doc("8_", "5_", QStringLiteral("Отчёт"), QDate(y, 1, 11), QStringLiteral("2")),
+           doc("9_", "6_", QStringLiteral("Акт"), QDate(y, 2, 1), QStringLiteral("3"))});
     };
     year(2024);
     year(2025);
-    panel_ = std::make_unique<OperativePanel>(inst_.g, prompter_, clock_);
+    panel_ = std::make_unique<OperativePanel>(env_);
     panel_->resize(300, 500);
     panel_->show();
     panel_->side().open();
@@ -48,9 +52,12 @@ class OperativePanelTest : public ::testing::Test {
   const OperativeControls& c() const { return panel_->controls(); }
   OperativeSide& side() { return panel_->side(); }
 
+  // Types a name into the vessel field's box and leaves it.
   void choose_vessel(const QString& typed) {
-    c().Ref_callTYP->setText(typed);
-    emit c().Ref_callTYP->editingFinished();
+    QLineEdit* box = c().Ref_callTYP->ref_name();
+    box->setText(typed);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(box, &out);
   }
   void key(QWidget* w, int k, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
@@ -64,6 +71,9 @@ class OperativePanelTest : public ::testing::Test {
   test::OperativeInstallation inst_;
   ScriptedPrompter prompter_;
   FixedClock clock_;
+  Workspace ws_;
+  test::NoPause pause_;
+  DataEnv env_{inst_.g, ws_, prompter_, clock_, pause_, nullptr};
   std::unique_ptr<OperativePanel> panel_;
 };
 
@@ -83,9 +93,35 @@ TEST_F(OperativePanelTest, TheVesselFieldChoosesTheBranchAndEnablesTheSide) {
 
   // A name the reference does not know empties the box and leaves no branch.
   choose_vessel(QStringLiteral("nord star"));
-  EXPECT_TRUE(c().Ref_callTYP->text().isEmpty());
+  EXPECT_TRUE(c().Ref_callTYP->ref_name()->text().trimmed().isEmpty());
   EXPECT_FALSE(side().has_branch());
   EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+TEST_F(OperativePanelTest, TheButtonAndAltF1BrowseTheVesselsReference) {
+  // The picker hands back code (20 characters) and name; an empty result is a cancel.
+  QVariant answer = QString(kShip.leftJustified(20) + kShip);
+  QStringList asked;
+  c().Ref_callTYP->field().picker = [&](const QString& code, const QString& start, bool) {
+    asked << code + u'|' + start.trimmed();
+    return answer;
+  };
+  c().Ref_callTYP->ref_comm()->click();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("V_NSHIP|")});
+  EXPECT_EQ(panel_->binding().mVes().trimmed(), kShip);
+  EXPECT_EQ(side().mbranch(), kBranch);
+  EXPECT_EQ(c().Ref_callTYP->ref_name()->text().trimmed(), kShip);
+
+  // Alt+F1 in the box browses as well; a picker that hands nothing back leaves no vessel.
+  answer = QVariant();
+  QKeyEvent alt_f1(QEvent::KeyPress, Qt::Key_F1, Qt::AltModifier);
+  QApplication::sendEvent(c().Ref_callTYP->ref_name(), &alt_f1);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.last(), QStringLiteral("V_NSHIP|") + kShip);
+  EXPECT_FALSE(side().has_branch());
+  EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
+  EXPECT_FALSE(c().Spinner1->isEnabled());
   EXPECT_TRUE(prompter_.dialogs().isEmpty());
 }
 
@@ -94,11 +130,13 @@ TEST_F(OperativePanelTest, ButtonsCarryTheirTooltips) {
   EXPECT_EQ(b.button(C::Row1_comRcvd)->toolTip(), QStringLiteral("Move & Copy"));
   EXPECT_EQ(b.button(C::Row1_ComEDIT)->toolTip(), QStringLiteral("Edit SMF/ Full View SMF"));
   EXPECT_EQ(b.button(C::Row2_ComEDIT)->toolTip(), QStringLiteral("NEW Adobe Document"));
-  EXPECT_EQ(b.button(C::Row2_ComNConf)->toolTip(), QStringLiteral("Non-conformities, Vessel's Crew"));
+  EXPECT_EQ(b.button(C::Row2_ComNConf)->toolTip(),
+            QStringLiteral("Non-conformities, Vessel's Crew"));
   EXPECT_EQ(c().ComClearRed->toolTip(), QStringLiteral("Unselect Docs"));
   EXPECT_EQ(c().Check5->toolTip(), QStringLiteral("VIEW Window"));
   EXPECT_EQ(c().Check2->toolTip(), QStringLiteral("Window UP"));
-  EXPECT_EQ(c().Ref_callTYP->toolTip(), QStringLiteral("Select Ship"));
+  EXPECT_EQ(c().Ref_callTYP->ref_name()->toolTip(), QStringLiteral("Select Ship"));
+  EXPECT_EQ(c().Ref_callTYP->ref_comm()->toolTip(), QStringLiteral("Call Reference "));
   EXPECT_EQ(c().ComPrintMsg->toolTip(), QStringLiteral("I/O Mail & Docs Journal"));
 }
 
@@ -162,7 +200,8 @@ TEST_F(OperativePanelTest, MonthListRebuildsTheTree) {
   c().Combo1->setCurrentIndex(2);  // February
   const QModelIndex journals = side().model().index_of_key(QStringLiteral("5_"));
   EXPECT_EQ(journals.data().toString(), QStringLiteral("Журналы (0 Docs)"));
-  EXPECT_EQ(side().model().index_of_key(QStringLiteral("9_")).data().toString(), QStringLiteral("Акт 3"));
+  EXPECT_EQ(side().model().index_of_key(QStringLiteral("9_")).data().toString(),
+            QStringLiteral("Акт 3"));
 }
 
 }  // namespace

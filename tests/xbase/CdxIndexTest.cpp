@@ -128,6 +128,48 @@ TEST_F(CdxIndexTest, BuildsAllTagsAndKeepsThemCurrent) {
   for (size_t i = 1; i < entries->size(); ++i) EXPECT_LT((*entries)[i - 1].key, (*entries)[i].key);
 }
 
+// A build reads the records in large blocks: records already on disk, appends still buffered
+// and a current record with changes not yet written must all come out exactly once.
+TEST_F(CdxIndexTest, BuildSeesEveryRecordOnceWhereverItIs) {
+  fill(30000);  // more than one read block, the last ones still in the append buffer
+  ASSERT_OK(table_->append_blank());
+  ASSERT_OK(table_->replace(1, std::string("unsaved")));
+  ASSERT_OK(table_->go(7));
+  ASSERT_OK(table_->replace(1, std::string("changed")));
+  auto idx = CdxIndex::create(*table_, {tag("name", "name"), tag("uniq", "LEFT(name,3)", "", true)});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  ASSERT_OK(table_->top());  // writes the changed record: the tags must not take it twice
+  expect_consistent();
+  auto entries = index_->entries(0);
+  ASSERT_TRUE(entries.ok());
+  EXPECT_EQ(entries->size(), 30001u);
+  ASSERT_OK(index_->set_order("name"));
+  auto found = index_->seek("changed", SeekMatch::Exact);
+  ASSERT_TRUE(found.ok() && *found);
+  EXPECT_EQ(table_->recno(), 7u);
+}
+
+// The record current before a pack has another number afterwards; the rebuilt tags must take
+// every record from the packed file, not the bytes the table still held.
+TEST_F(CdxIndexTest, PackFromARecordThatMovesDown) {
+  for (const char* name : {"a", "b", "c", "d"}) ASSERT_OK(add(*table_, "K", name, 1, Date{}));
+  auto idx = CdxIndex::create(*table_, {tag("name", "name")});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  ASSERT_OK(table_->go(1));
+  ASSERT_OK(table_->set_deleted(true));
+  ASSERT_OK(table_->go(3));
+  ASSERT_OK(table_->pack());
+  expect_consistent();
+  auto entries = index_->entries(0);
+  ASSERT_TRUE(entries.ok());
+  std::vector<uint32_t> recnos;
+  for (const auto& e : *entries) recnos.push_back(e.recno);
+  EXPECT_EQ(recnos, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(table_->recno(), 1u);
+}
+
 TEST_F(CdxIndexTest, RemovingMostKeysFreesPagesForReuse) {
   fill(2000);
   auto idx = CdxIndex::create(*table_, {tag("name", "name")});

@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "app/InitPublic.h"
+#include "app/IsmremReport.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "platform/Clock.h"
@@ -52,10 +53,8 @@ int run_report(Context& ctx) {
   auto rows = ismrem_rows(g.SPR_klas);
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
-  ReportProperties props;
-  props.company = g.SPR_comp.trimmed();
-  props.printed_at = clock.now();
-  const auto status = program_report_writer().write_pdf(name, *rows, props, pdf);
+  const auto status =
+      program_report_writer().write_pdf(name, *rows, ismrem_properties(g, clock), pdf);
   if (!status) return fail(QString::fromStdString(status.error().message));
   std::printf("ism-admin: %s written to %s (%lld factors)\n", qUtf8Printable(name),
               qUtf8Printable(pdf), static_cast<long long>(rows->size()));

@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 
 #include "app/AdminForm.h"
+#include "app/InstallationOffer.h"
 #include "app/LoginPassword.h"
 #include "app/LoginUserList.h"
 #include "app/ui/AdminDialog.h"
@@ -71,10 +72,23 @@ QWidget* Application::dialog_parent() const {
 // --- do ---------------------------------------------------------------------------------------
 
 bool Application::restore_settings() {
+  const bool offer = installation_offer_due(g_, root_);
+  if (offer && (!non_interactive() || options_.yes)) {
+    // Whoever makes the installation logs in as its administrator unless a user was named.
+    QString administrator;
+    if (offer_new_installation(root_, prompter_, clock_, &administrator) ==
+            OfferOutcome::Created &&
+        !options_.user_given)
+      g_.user_name = administrator;
+  }
   AdminForm form(g_, prompter_, clock_, root_);
   if (!form.stor()) return true;
   if (non_interactive()) {
-    report_error(QStringLiteral("the settings of %1 are not usable").arg(form.fil_mem()));
+    if (offer && !options_.yes)
+      report_error(QStringLiteral("no installation in %1 (--yes makes the demo installation there)")
+                       .arg(root_));
+    else
+      report_error(QStringLiteral("the settings of %1 are not usable").arg(form.fil_mem()));
     exit_status_ = 1;
     return false;
   }

@@ -1,5 +1,6 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
+#include "app/IsmremReport.h"
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
@@ -9,7 +10,6 @@
 #include "app/ui/WindowRegistry.h"
 #include "references/ui/ReferenceWindows.h"
 #include "documents/ui/DocumentsWindows.h"
-#include "platform/ReportIsmremRows.h"
 #include "platform/ui/ReportPreview.h"
 
 namespace ism {
@@ -48,15 +48,8 @@ void register_frame(WindowRegistry& r) {
   });
   // The key-area factors report, previewed.
   r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
-    auto rows = ismrem_rows(app.globals().SPR_klas);
-    if (!rows.ok()) {
-      app.prompter().message(QString::fromStdString(rows.error().message), Icon::Stop);
-      return;
-    }
     const ReportWriter writer = program_report_writer();
-    ReportProperties props;
-    props.company = app.globals().SPR_comp.trimmed();
-    auto doc = writer.compose(QStringLiteral("ISMREM"), rows.value(), props);
+    auto doc = ismrem_report(writer, app.globals(), app.clock());
     if (!doc.ok()) {
       app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
       return;

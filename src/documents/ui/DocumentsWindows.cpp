@@ -1,11 +1,12 @@
 #include "documents/ui/DocumentsWindows.h"
 
+#include <QLineEdit>
+
 #include "app/ui/Application.h"
 #include "app/ui/WindowRegistry.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
-
-#include <QLineEdit>
+#include "references/ui/RefCall.h"
 
 namespace ism {
 
@@ -22,7 +23,7 @@ void register_documents_windows(WindowRegistry& registry) {
     // vessel is the installation's own).
     const QString vessel = extra.value(QStringLiteral("vessel")).trimmed();
     if (!vessel.isEmpty() && !w->operative().vessel_fixed()) {
-      w->Ref_callTYP()->setText(vessel);
+      w->Ref_callTYP()->ref_name()->setText(vessel);
       w->operative_binding().storclas(QStringLiteral("CHECK"));
     }
     const int year = extra.value(QStringLiteral("year")).toInt(&ok);

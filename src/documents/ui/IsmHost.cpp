@@ -17,5 +17,6 @@ QWidget* ApplicationIsmHost::DoSinglForm(const QString& name, bool close, const 
   return app_.DoSinglForm(name, close, mode);
 }
 void ApplicationIsmHost::releaseMasFrm(const QStringList& names) { app_.releaseMasFrm(names); }
+void ApplicationIsmHost::helpcall() { app_.helpcall(); }
 
 }  // namespace ism

@@ -4,13 +4,13 @@
 // their own, so the window can be driven without a login.
 #pragma once
 
-#include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Prompter.h"
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
 
 class QWidget;
 
@@ -35,6 +35,8 @@ class IsmHost {
   virtual void releaseMasFrm(const QStringList& names) = 0;
   // The window's state that the menu conditions read has changed.
   virtual void state_changed() {}
+  // The help of the active window (F1 on the template tree).
+  virtual void helpcall() {}
 };
 
 class ApplicationIsmHost final : public IsmHost {
@@ -49,6 +51,7 @@ class ApplicationIsmHost final : public IsmHost {
   bool window_available(const QString& name) const override;
   QWidget* DoSinglForm(const QString& name, bool close, const QString& mode) override;
   void releaseMasFrm(const QStringList& names) override;
+  void helpcall() override;
 
  private:
   Application& app_;

@@ -2,12 +2,6 @@
 // the left edge of the work area and as high as it; the template tree and the operative tree
 // share the height left by the controls (TreeSplit), and every control of the operative side
 // keeps its distance below the template tree's bottom edge.
-#include "documents/DocumentKeys.h"
-#include "documents/TreeSplit.h"
-#include "documents/ui/IsmHost.h"
-#include "documents/ui/IsmWindow.h"
-#include "platform/Paths.h"
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDate>
@@ -22,6 +16,13 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "documents/DocumentKeys.h"
+#include "documents/TreeSplit.h"
+#include "documents/ui/IsmHost.h"
+#include "documents/ui/IsmWindow.h"
+#include "platform/Paths.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -114,6 +115,7 @@ void IsmWindow::build_controls() {
 
   oleTree_ = tree_view(this, QStringLiteral("oleTree"));
   oleTree_->setModel(&template_model_);
+  oleTree_->installEventFilter(this);
   connect(oleTree_, &QTreeView::clicked, this,
           [this](const QModelIndex& i) { click_template_node(template_model_.key_of(i)); });
   connect(oleTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -140,10 +142,8 @@ void IsmWindow::build_operative_controls() {
   frame_->setFrameShape(QFrame::StyledPanel);
   frame_->setFrameShadow(QFrame::Sunken);
 
-  Ref_callTYP_ = new QLineEdit(this);
+  Ref_callTYP_ = new RefCall(env_, QStringLiteral("V_NSHIP"), this);
   Ref_callTYP_->setObjectName(QStringLiteral("Ref_callTYP"));
-  Ref_callTYP_->setToolTip(QStringLiteral("Select Ship"));
-  Ref_callTYP_->setMaxLength(20);
 
   const int year = host_.clock().now().date().year();
   Spinner1_ = new QSpinBox(this);
@@ -206,7 +206,7 @@ void IsmWindow::layout_trees() {
   oleTree_->setGeometry(kMargin, kTreeTop, w, split_.template_height);
   const int b = kTreeTop + split_.template_height;  // the template tree's bottom edge
   frame_->setGeometry(kMargin, b + 3, w, TreeSplit::kOperativeTreeOffset - 6);
-  Ref_callTYP_->setGeometry(kMargin + 4, b + 13, 128, 24);
+  Ref_callTYP_->setGeometry(kMargin + 4, b + 13, 128, 25);
   Spinner1_->setGeometry(kMargin + 136, b + 13, 62, 24);
   Combo1_->setGeometry(kMargin + 202, b + 12, 52, 26);
   Check5_->move(w - kButton - 2, b + 7);

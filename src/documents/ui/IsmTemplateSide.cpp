@@ -1,13 +1,15 @@
 // The template side of the documents window: building the tree of the chosen section, the
 // selection and its picture, the command states of the template tree.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QTreeView>
+
 #include "documents/DocumentKeys.h"
 #include "documents/TemplateStore.h"
 #include "documents/TemplateTree.h"
+#include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
-
-#include <QComboBox>
-#include <QToolButton>
-#include <QTreeView>
 
 namespace ism {
 
@@ -78,6 +80,17 @@ void IsmWindow::click_template_node(const QString& key) {
   checkbuttons();
   init_f();
   init_pic(QStringLiteral("DETAIL"));
+}
+
+bool IsmWindow::eventFilter(QObject* watched, QEvent* event) {
+  // F1 belongs to the tree only while it has the focus: the help of the active window.
+  if (watched == oleTree_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    host_.helpcall();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ism

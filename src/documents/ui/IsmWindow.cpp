@@ -1,5 +1,14 @@
 #include "documents/ui/IsmWindow.h"
 
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+
 #include "app/CommonProcedures.h"
 #include "data/Messages.h"
 #include "data/Opener.h"
@@ -10,15 +19,6 @@
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/TreeImages.h"
 #include "platform/Paths.h"
-
-#include <QButtonGroup>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QToolButton>
-#include <QTreeView>
 
 namespace ism {
 
@@ -32,10 +32,9 @@ QIcon picture(const Globals& g, const QString& file) {
 }  // namespace
 
 IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
-    : QWidget(parent),
-      host_(host),
-      g_(host.globals()),
-      env_{host.globals(), ws_, host.prompter(), host.clock(), pause_, nullptr} {
+    : QWidget(parent), host_(host), g_(host.globals()), env_{host.globals(),  ws_,
+                                                             host.prompter(), host.clock(),
+                                                             pause_,          nullptr} {
   setObjectName(QStringLiteral("ism"));
   setWindowTitle(QStringLiteral("List of SMS documents"));
   // No branch yet.
@@ -63,11 +62,11 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
     else if (host_.window_available(QStringLiteral("techrep")))
       host_.DoSinglForm(QStringLiteral("techrep"), false, {});
   };
-  operative_side_ = std::make_unique<OperativeSide>(g_, host.prompter(), host.clock(), hooks);
+  operative_side_ = std::make_unique<OperativeSide>(env_, hooks);
   operative_side_->model().set_images(operative_images());
   operative_binding_ = std::make_unique<OperativeBinding>(
       g_,
-      OperativeControls{Ref_callTYP_, nullptr, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
+      OperativeControls{Ref_callTYP_, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
                         CommandMain2_, ComClearRed_, ComPrintMsg_, OleTreeUser_},
       *operative_side_);
   connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
@@ -79,12 +78,12 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
   refresh_head(true);
 }
 
-IsmWindow::IsmWindow(std::unique_ptr<IsmHost> host, QWidget* parent)
-    : IsmWindow(*host, parent) {
+IsmWindow::IsmWindow(std::unique_ptr<IsmHost> host, QWidget* parent) : IsmWindow(*host, parent) {
   owned_host_ = std::move(host);
 }
 
 IsmWindow::~IsmWindow() {
+  if (oleTree_) oleTree_->removeEventFilter(this);
   if (!closed_) close_companions();
 }
 
@@ -105,7 +104,8 @@ bool IsmWindow::choose_base(int k) {
   if (k == kIspsBase && host_.passw(g_.SPR_p_ispscode)) {
     // Back to the button of the base whose directory is still current.
     const int current = base_of_directory(g_, g_.dir_bas);
-    if (QAbstractButton* b = OpCompany_->button(current > 0 ? current : mcolor_)) b->setChecked(true);
+    if (QAbstractButton* b = OpCompany_->button(current > 0 ? current : mcolor_))
+      b->setChecked(true);
     return false;
   }
   g_.dir_bas = g_.base_dir(k);
@@ -220,8 +220,8 @@ void IsmWindow::notify() {
 void IsmWindow::close_companions() {
   closed_ = true;
   if (!fil_doc_.isEmpty()) QFile::remove(fil_doc_ + fil_ext_);
-  host_.releaseMasFrm({QStringLiteral("pages"), QStringLiteral("techrep"),
-                       QStringLiteral("non_conf")});
+  host_.releaseMasFrm(
+      {QStringLiteral("pages"), QStringLiteral("techrep"), QStringLiteral("non_conf")});
   ws_.close_all();
   g_.SPR_klas = dir_klas_;
 }
@@ -239,7 +239,8 @@ QString IsmWindow::newkey(const QString& kind) {
 }
 
 void IsmWindow::report_problems(const DocumentTree& tree) {
-  for (const TreeProblem& p : tree.problems()) err_tree(env_, p.message(), p.key, p.parent, p.recno);
+  for (const TreeProblem& p : tree.problems())
+    err_tree(env_, p.message(), p.key, p.parent, p.recno);
 }
 
 }  // namespace ism

@@ -9,18 +9,18 @@
 // mves and template_node_selected.
 #pragma once
 
+#include <QWidget>
+#include <memory>
+
 #include "data/DataEnv.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
 #include "documents/OperativeSide.h"
-#include "documents/ui/OperativeBinding.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
-
-#include <QWidget>
-#include <memory>
+#include "documents/ui/OperativeBinding.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -33,6 +33,7 @@ class QTreeView;
 namespace ism {
 
 class IsmHost;
+class RefCall;
 
 class IsmWindow final : public QWidget {
   Q_OBJECT
@@ -110,7 +111,7 @@ class IsmWindow final : public QWidget {
   QWidget* ComGrTree() const { return ComGrTree_; }
   QToolButton* ComGrTree_button(const QString& name) const;
   QSpinBox* Spinner2() const { return Spinner2_; }
-  QLineEdit* Ref_callTYP() const { return Ref_callTYP_; }
+  RefCall* Ref_callTYP() const { return Ref_callTYP_; }
 
  signals:
   // The state that the menu conditions and the companion windows follow has changed.
@@ -120,6 +121,7 @@ class IsmWindow final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build_controls();
@@ -171,7 +173,7 @@ class IsmWindow final : public QWidget {
 
   // Operative side: its controls keep their distance below the template tree.
   QFrame* frame_ = nullptr;
-  QLineEdit* Ref_callTYP_ = nullptr;
+  RefCall* Ref_callTYP_ = nullptr;
   QSpinBox* Spinner1_ = nullptr;
   QComboBox* Combo1_ = nullptr;
   QToolButton* Check5_ = nullptr;

@@ -1,21 +1,20 @@
 #include "documents/ui/OperativeBinding.h"
 
-#include "app/Globals.h"
-#include "documents/OperativeVessels.h"
-#include "platform/Paths.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "app/Globals.h"
+#include "platform/Paths.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -58,44 +57,20 @@ QIcon picture(const Globals& g, const char* file, QStyle::StandardPixmap fallbac
 OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& controls,
                                    OperativeSide& side, QObject* parent)
     : QObject(parent), g_(g), c_(controls), side_(side) {
-  // The vessels reference read directly until a picker is given.
-  check_ = [this](const QString& typed) {
-    const QString name = typed.trimmed();
-    for (const VesselRow& row : read_vessels(g_))
-      if (row.shipname == name) return row.shipname;
-    return QString();
-  };
-  browse_ = [this](const QString& start) -> std::optional<QString> {
-    QStringList names;
-    for (const VesselRow& row : read_vessels(g_))
-      if (!row.hidden) names << row.shipname;
-    if (names.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const int at = std::max<qsizetype>(0, names.indexOf(start.trimmed()));
-    const QString chosen = QInputDialog::getItem(c_.OleTreeUser ? c_.OleTreeUser->window() : nullptr,
-                                                 g_.prg_name, QStringLiteral("Select Ship"), names,
-                                                 static_cast<int>(at), false, &ok);
-    if (!ok) return std::nullopt;
-    return chosen;
-  };
-
   build_rows();
 
-  if (c_.Ref_callTYP) {
-    c_.Ref_callTYP->setToolTip(operative_tooltip(C::Ref_callTYP));
-    c_.Ref_callTYP->setMaxLength(20);
-    c_.Ref_callTYP->installEventFilter(this);
-    connect(c_.Ref_callTYP, &QLineEdit::editingFinished, this, [this] {
-      if (syncing_ || !c_.Ref_callTYP->isEnabled()) return;
-      if (c_.Ref_callTYP->text().trimmed() == side_.mves() && side_.has_branch() == !side_.mves().isEmpty())
-        return;
-      storclas(QStringLiteral("CHECK"));
-    });
-  }
-  if (c_.ref_comm) {
-    c_.ref_comm->setText(QStringLiteral("R"));
-    c_.ref_comm->setToolTip(QStringLiteral("Call Reference "));
-    connect(c_.ref_comm, &QToolButton::clicked, this, [this] { storclas(QStringLiteral("CALL")); });
+  if (RefCall* ref = c_.Ref_callTYP) {
+    // Code and name are both the vessel's name, 20 characters, kept in mVes; the box shows it.
+    LookupField& field = ref->field();
+    field.len_code = 20;
+    field.isuppername = false;
+    field.code_target.kind = LookupTarget::Variable;
+    field.code_target.get = [this] { return mVes_; };
+    field.code_target.set = [this](const QString& v) { mVes_ = v; };
+    ref->ref_name()->setToolTip(operative_tooltip(C::Ref_callTYP));
+    ref->ref_name()->setMaxLength(20);
+    connect(ref, &RefCall::stored, this,
+            [this](const QString& mode, bool) { vessel_stored(mode); });
   }
   if (c_.Spinner1) {
     c_.Spinner1->setRange(side_.year_minimum(), side_.year_maximum());
@@ -171,17 +146,12 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
 OperativeBinding::~OperativeBinding() {
   disconnect(&side_, nullptr, this, nullptr);
   for (QObject* o : {static_cast<QObject*>(c_.Spinner1), static_cast<QObject*>(spin_edit_),
-                     static_cast<QObject*>(c_.OleTreeUser), static_cast<QObject*>(c_.Ref_callTYP)})
+                     static_cast<QObject*>(c_.OleTreeUser)})
     if (o) o->removeEventFilter(this);
   if (c_.OleTreeUser) {
     disconnect(c_.OleTreeUser->selectionModel(), nullptr, this, nullptr);
     c_.OleTreeUser->setModel(nullptr);
   }
-}
-
-void OperativeBinding::set_vessel_lookup(CheckVessel check, BrowseVessel browse) {
-  if (check) check_ = std::move(check);
-  if (browse) browse_ = std::move(browse);
 }
 
 QToolButton* OperativeBinding::button(OperativeControl control) const {
@@ -214,25 +184,22 @@ void OperativeBinding::build_rows() {
 }
 
 bool OperativeBinding::storclas(const QString& mode) {
-  QString name;
-  bool ok = true;
-  if (mode.trimmed().toUpper() == QLatin1String("CALL")) {
-    const auto chosen = browse_(c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString());
-    // A cancelled picker keeps a name the book knows.
-    name = chosen ? *chosen : check_(c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString());
-    ok = !name.isEmpty();
-  } else {
-    const QString typed = c_.Ref_callTYP ? c_.Ref_callTYP->text() : QString();
-    name = typed.trimmed().isEmpty() ? QString() : check_(typed);
-    ok = !name.isEmpty() || typed.trimmed().isEmpty();
+  if (!c_.Ref_callTYP) {
+    side_.storclas(mVes_);
+    return true;
   }
-  if (c_.Ref_callTYP) {
-    syncing_ = true;
-    c_.Ref_callTYP->setText(name);
-    syncing_ = false;
-  }
+  return c_.Ref_callTYP->storclas(mode);
+}
+
+void OperativeBinding::vessel_stored(const QString& mode) {
+  if (syncing_) return;
+  const QString name = mVes_.trimmed();
+  // Leaving the box on the vessel already in force changes nothing: the tree and its
+  // selection stay.
+  if (mode == QLatin1String("CHECK") && name == side_.mves() &&
+      side_.has_branch() == !name.isEmpty())
+    return;
   side_.storclas(name);
-  return ok;
 }
 
 void OperativeBinding::set_year(int year) {
@@ -280,10 +247,6 @@ bool OperativeBinding::eventFilter(QObject* watched, QEvent* event) {
     side_.plus_key();
     return true;
   }
-  if (watched == c_.Ref_callTYP && key->key() == Qt::Key_F1 && (key->modifiers() & Qt::AltModifier)) {
-    storclas(QStringLiteral("CALL"));
-    return true;
-  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -301,7 +264,6 @@ void OperativeBinding::apply_states() {
   set(c_.ComClearRed, C::ComClearRed);
   set(c_.ComPrintMsg, C::ComPrintMsg);
   set(c_.Ref_callTYP, C::Ref_callTYP);
-  set(c_.ref_comm, C::Ref_callTYP);
   // The rows' containers stay enabled; their buttons carry the states.
   for (QWidget* row : {c_.CommandMain1, c_.CommandMain2})
     if (row) row->setEnabled(true);
@@ -309,7 +271,9 @@ void OperativeBinding::apply_states() {
   if (c_.Check2) c_.Check2->setChecked(side_.window_up());
   if (c_.Spinner1 && !c_.Spinner1->hasFocus()) c_.Spinner1->setValue(side_.working_year());
   if (c_.Combo1) c_.Combo1->setCurrentIndex(side_.month_entry() - 1);
-  if (c_.Ref_callTYP && !c_.Ref_callTYP->hasFocus()) c_.Ref_callTYP->setText(side_.mves());
+  mVes_ = side_.mves();
+  if (c_.Ref_callTYP && !c_.Ref_callTYP->ref_name()->hasFocus())
+    c_.Ref_callTYP->ref_name()->setText(side_.mves());
   syncing_ = false;
 }
 

@@ -6,12 +6,12 @@
 // side, and the side's states are copied back to the controls.
 #pragma once
 
-#include "documents/OperativeSide.h"
-
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+
+#include "documents/OperativeSide.h"
 
 class QComboBox;
 class QLineEdit;
@@ -23,13 +23,13 @@ class QWidget;
 namespace ism {
 
 struct Globals;
+class RefCall;
 
 // The controls as the window made them. CommandMain1 and CommandMain2 are empty containers
-// that the binding fills with the rows' buttons; ref_comm may be null (Alt+F1 in the name box
-// still browses).
+// that the binding fills with the rows' buttons. Ref_callTYP is the lookup field on the vessels
+// reference "V_NSHIP": leaving its box checks the name, its button and Alt+F1 browse.
 struct OperativeControls {
-  QLineEdit* Ref_callTYP = nullptr;
-  QToolButton* ref_comm = nullptr;
+  RefCall* Ref_callTYP = nullptr;
   QSpinBox* Spinner1 = nullptr;
   QComboBox* Combo1 = nullptr;
   QToolButton* Check5 = nullptr;
@@ -44,18 +44,11 @@ struct OperativeControls {
 class OperativeBinding final : public QObject {
   Q_OBJECT
  public:
-  // The vessel lookup: the accepted name of a typed text (empty when the vessels reference has
-  // none), and the picker (the chosen name, nullopt when cancelled).
-  using CheckVessel = std::function<QString(const QString& typed)>;
-  using BrowseVessel = std::function<std::optional<QString>(const QString& start)>;
-
   // The controls must outlive the binding (the owner destroys the binding, then the side,
   // before its child widgets).
   OperativeBinding(const Globals& g, const OperativeControls& controls, OperativeSide& side,
                    QObject* parent = nullptr);
   ~OperativeBinding() override;
-
-  void set_vessel_lookup(CheckVessel check, BrowseVessel browse);
 
   // The button of a command-row control; nullptr for other controls.
   QToolButton* button(OperativeControl control) const;
@@ -64,6 +57,8 @@ class OperativeBinding final : public QObject {
   // The lookup field's step: "CHECK" the box's text or "CALL" the picker, then the side's
   // vessel handling. Returns whether the value is acceptable.
   bool storclas(const QString& mode);
+  // The lookup field's code target: the vessel's name as the field last stored it.
+  const QString& mVes() const { return mVes_; }
   // A year typed into the spinner and confirmed with Enter.
   void set_year(int year);
 
@@ -80,14 +75,14 @@ class OperativeBinding final : public QObject {
   void tree_rebuilt();
   void show_current(int node);
   void confirm_year();
+  void vessel_stored(const QString& mode);
 
   const Globals& g_;
   OperativeControls c_;
   QLineEdit* spin_edit_ = nullptr;  // the spinner's own text box
   OperativeSide& side_;
   QMap<OperativeControl, QPointer<QToolButton>> buttons_;
-  CheckVessel check_;
-  BrowseVessel browse_;
+  QString mVes_;
   bool syncing_ = false;
 };
 

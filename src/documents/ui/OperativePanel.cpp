@@ -1,7 +1,5 @@
 #include "documents/ui/OperativePanel.h"
 
-#include "documents/ui/TreeImages.h"
-
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -9,6 +7,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include "documents/ui/TreeImages.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -27,10 +28,8 @@ QToolButton* toggle(QWidget* parent, QStyle::StandardPixmap icon, bool checkable
 
 }  // namespace
 
-OperativePanel::OperativePanel(Globals& g, Prompter& prompter, const Clock& clock,
-                               OperativeHooks hooks, QWidget* parent)
-    : QWidget(parent),
-      side_(std::make_unique<OperativeSide>(g, prompter, clock, std::move(hooks))) {
+OperativePanel::OperativePanel(DataEnv& env, OperativeHooks hooks, QWidget* parent)
+    : QWidget(parent), side_(std::make_unique<OperativeSide>(env, std::move(hooks))) {
   setObjectName(QStringLiteral("OperativePanel"));
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("frame"));
@@ -38,10 +37,8 @@ OperativePanel::OperativePanel(Globals& g, Prompter& prompter, const Clock& cloc
   frame->setFrameShadow(QFrame::Sunken);
 
   OperativeControls c;
-  c.Ref_callTYP = new QLineEdit(this);
+  c.Ref_callTYP = new RefCall(env, QStringLiteral("V_NSHIP"), this);
   c.Ref_callTYP->setObjectName(QStringLiteral("Ref_callTYP"));
-  c.ref_comm = new QToolButton(this);
-  c.ref_comm->setObjectName(QStringLiteral("ref_comm"));
   c.Spinner1 = new QSpinBox(this);
   c.Spinner1->setObjectName(QStringLiteral("Spinner1"));
   c.Combo1 = new QComboBox(this);
@@ -66,7 +63,7 @@ OperativePanel::OperativePanel(Globals& g, Prompter& prompter, const Clock& cloc
   c.OleTreeUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
   side_->model().set_images(operative_images());
 
-  binding_ = std::make_unique<OperativeBinding>(g, c, *side_);
+  binding_ = std::make_unique<OperativeBinding>(env.g, c, *side_);
   layout_controls();
 }
 
@@ -80,10 +77,10 @@ void OperativePanel::resizeEvent(QResizeEvent* event) {
 void OperativePanel::layout_controls() {
   const OperativeControls& c = binding_->controls();
   const int w = width();
-  if (auto* frame = findChild<QFrame*>(QStringLiteral("frame"))) frame->setGeometry(0, 0, w, kTreeTop - 3);
+  if (auto* frame = findChild<QFrame*>(QStringLiteral("frame")))
+    frame->setGeometry(0, 0, w, kTreeTop - 3);
   // Distances below the template tree's edge, less the panel's own 3 pixels above the frame.
-  c.Ref_callTYP->setGeometry(4, 10, 106, 24);
-  c.ref_comm->setGeometry(110, 10, 22, 24);
+  c.Ref_callTYP->setGeometry(4, 10, 128, 25);
   c.Spinner1->setGeometry(136, 10, 62, 24);
   c.Combo1->setGeometry(202, 9, 52, 26);
   c.Check5->move(w - kButton - 2, 4);

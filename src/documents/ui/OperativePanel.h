@@ -5,19 +5,19 @@
 // own controls with OperativeBinding.
 #pragma once
 
-#include "documents/OperativeSide.h"
-#include "documents/ui/OperativeBinding.h"
-
 #include <QWidget>
 #include <memory>
+
+#include "documents/OperativeSide.h"
+#include "documents/ui/OperativeBinding.h"
 
 namespace ism {
 
 class OperativePanel final : public QWidget {
   Q_OBJECT
  public:
-  OperativePanel(Globals& g, Prompter& prompter, const Clock& clock, OperativeHooks hooks = {},
-                 QWidget* parent = nullptr);
+  // env must outlive the panel.
+  explicit OperativePanel(DataEnv& env, OperativeHooks hooks = {}, QWidget* parent = nullptr);
   ~OperativePanel() override;
 
   OperativeSide& side() { return *side_; }

@@ -1,4 +1,4 @@
-#include "app/DocxEmbedded.h"
+#include "platform/EmbeddedDocument.h"
 
 namespace ism {
 
