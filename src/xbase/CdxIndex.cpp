@@ -489,6 +489,23 @@ bool at_or_after(const uint8_t* k, uint32_t r, int key_length, const uint8_t* ke
   return r >= recno;
 }
 
+// The first entry of a node at or after (key, recno): the branch to follow in an interior node,
+// the insertion point in a leaf.
+size_t lower_bound(const CdxNode& n, int key_length, const uint8_t* key, size_t key_len,
+                   uint32_t recno) {
+  size_t lo = 0;
+  size_t hi = n.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (at_or_after(n.key(mid), n.recnos[mid], key_length, key, key_len, recno)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
 }  // namespace
 
 Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, size_t key_len,
@@ -498,16 +515,7 @@ Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, si
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, key_len, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, key_len, recno);
     if (n.leaf()) return Position{off, static_cast<int>(lo)};
     if (n.size() == 0) return Position{0, 0};
     if (lo == n.size()) lo = n.size() - 1;
@@ -649,16 +657,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, klen, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
       path.push_back({off, lo});
       break;
@@ -771,16 +770,7 @@ Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, klen, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
       if (lo == n.size() || n.recnos[lo] != recno || std::memcmp(n.key(lo), key, klen) != 0) {
         return false;  // not there (a record the tag never held)
