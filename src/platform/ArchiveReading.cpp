@@ -528,7 +528,8 @@ ArchiverResult install_staged(const QString& staging, const QString& target, boo
   return ArchiverResult::done();
 }
 
-ArchiverResult extract_in_process(const ExtractJob& job, const ReadOptions& options) {
+ArchiverResult extract_through_staging(
+    const ExtractJob& job, const std::function<ArchiverResult(const QString& staging)>& fill) {
   const bool created = !QFileInfo::exists(job.target);
   if (!QDir().mkpath(job.target))
     return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(job.target));
@@ -537,11 +538,17 @@ ArchiverResult extract_in_process(const ExtractJob& job, const ReadOptions& opti
     QTemporaryDir staging(QDir(job.target).filePath(QStringLiteral(".ism-unpack-XXXXXX")));
     if (!staging.isValid())
       return ArchiverResult::failed(QStringLiteral("Cannot write into %1.").arg(job.target));
-    result = extract_to_staging(archive_volumes(job.archive), staging.path(), options);
+    result = fill(staging.path());
     if (result.ok()) result = install_staged(staging.path(), job.target, job.overwrite);
   }
   if (!result.ok() && created) QDir(job.target).removeRecursively();
   return result;
+}
+
+ArchiverResult extract_in_process(const ExtractJob& job, const ReadOptions& options) {
+  return extract_through_staging(job, [&](const QString& staging) {
+    return extract_to_staging(archive_volumes(job.archive), staging, options);
+  });
 }
 
 }  // namespace ism

@@ -54,6 +54,12 @@ using RenameFile = std::function<bool(const QString& from, const QString& to)>;
 ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite,
                               const RenameFile& rename_file = {});
 
+// The frame of every extraction: makes the target, a fresh staging directory inside it, lets
+// `fill` put the members there, then installs them with install_staged(). When any step fails
+// the target is as it was (and removed again if this call made it).
+ArchiverResult extract_through_staging(
+    const ExtractJob& job, const std::function<ArchiverResult(const QString& staging)>& fill);
+
 // Extracts in this process: staging inside the target, then install. Leaves nothing in the
 // target when it fails.
 ArchiverResult extract_in_process(const ExtractJob& job, const ReadOptions& options);

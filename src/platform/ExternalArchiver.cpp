@@ -56,37 +56,27 @@ ArchiverResult ExternalArchiver::add(const AddJob& job, const WaitPlan& wait) {
 
 ArchiverResult ExternalArchiver::extract(const ExtractJob& job, const WaitPlan& wait) {
   if (wait.detach) return run(job.rar_arguments(), wait);
-  const bool created = !QFileInfo::exists(job.target);
-  if (!QDir().mkpath(job.target))
-    return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(job.target));
-  ArchiverResult result;
-  {
-    QTemporaryDir staging(QDir(job.target).filePath(QStringLiteral(".ism-unpack-XXXXXX")));
-    if (!staging.isValid())
-      return ArchiverResult::failed(QStringLiteral("Cannot write into %1.").arg(job.target));
+  return extract_through_staging(job, [&](const QString& staging) {
     ExtractJob staged = job;
-    staged.target = staging.path();
-    result = run(staged.rar_arguments(), wait);
+    staged.target = staging;
+    ArchiverResult result = run(staged.rar_arguments(), wait);
     qint64 total = 0;
-    QDirIterator it(staging.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (result.ok() && it.hasNext()) {
       const QFileInfo fi = it.nextFileInfo();
       if (fi.isSymLink() || (!fi.isFile() && !fi.isDir()))
         result = ArchiverResult::failed(
             QStringLiteral("Archive %1 holds a link \"%2\"; nothing has been extracted.")
-                .arg(QFileInfo(job.archive).fileName(),
-                     QDir(staging.path()).relativeFilePath(fi.filePath())));
+                .arg(QFileInfo(job.archive).fileName(), QDir(staging).relativeFilePath(fi.filePath())));
       else if ((total += fi.size()) > config_.max_bytes)
         result = ArchiverResult::failed(
             QStringLiteral("Archive %1 unpacks to more than %2 MB; nothing has been extracted.")
                 .arg(QFileInfo(job.archive).fileName())
                 .arg(config_.max_bytes >> 20));
     }
-    if (result.ok()) result = install_staged(staging.path(), job.target, job.overwrite);
-  }
-  if (!result.ok() && created) QDir(job.target).removeRecursively();
-  return result;
+    return result;
+  });
 }
 
 std::optional<std::vector<ArchiveMember>> ExternalArchiver::list(const QString& archive,

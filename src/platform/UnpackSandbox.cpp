@@ -138,14 +138,7 @@ std::optional<std::vector<ArchiveMember>> sandboxed_list(const QString& helper,
 
 ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
                                  const ReadOptions& options, const SandboxLimits& limits) {
-  const bool created = !QFileInfo::exists(job.target);
-  if (!QDir().mkpath(job.target))
-    return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(job.target));
-  ArchiverResult result;
-  {
-    QTemporaryDir staging(QDir(job.target).filePath(QStringLiteral(".ism-unpack-XXXXXX")));
-    if (!staging.isValid())
-      return ArchiverResult::failed(QStringLiteral("Cannot write into %1.").arg(job.target));
+  return extract_through_staging(job, [&](const QString& staging) {
     const QStringList volumes = archive_volumes(job.archive);
     ReadOptions opts = options;
     opts.max_bytes = std::min(options.max_bytes, limits.max_bytes);
@@ -153,27 +146,23 @@ ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
     for (int attempt = 0; attempt < 2; ++attempt) {
       opts.fallback_time_limit_ms = limits.time_limit_ms;
       run = run_helper(helper,
-                       QStringList{QStringLiteral("extract"), QStringLiteral("--staging"),
-                                   staging.path()} +
+                       QStringList{QStringLiteral("extract"), QStringLiteral("--staging"), staging} +
                            sandbox_option_arguments(opts) + QStringList{QStringLiteral("--")} +
                            volumes,
-                       staging.path(), limits);
+                       staging, limits);
       if (!run.timed_out || opts.unar_only || opts.unar.isEmpty()) break;
-      QDir(staging.path()).removeRecursively();
-      QDir().mkpath(staging.path());
+      QDir(staging).removeRecursively();
+      QDir().mkpath(staging);
       opts.unar_only = true;
     }
-    if (run.finished && run.answer.value(QLatin1String("ok")).toBool() &&
-        tree_size(staging.path()) <= opts.max_bytes) {
-      result = install_staged(staging.path(), job.target, job.overwrite);
-    } else {
-      if (run.finished && run.answer.value(QLatin1String("ok")).toBool()) run.over_size = true;
-      result = ArchiverResult::failed(failure_text(run, job.archive, limits));
-      if (run.timed_out) result.state = ArchiverResult::State::TimedOut;
+    if (run.finished && run.answer.value(QLatin1String("ok")).toBool()) {
+      if (tree_size(staging) <= opts.max_bytes) return ArchiverResult::done();
+      run.over_size = true;
     }
-  }
-  if (!result.ok() && created) QDir(job.target).removeRecursively();
-  return result;
+    ArchiverResult failure = ArchiverResult::failed(failure_text(run, job.archive, limits));
+    if (run.timed_out) failure.state = ArchiverResult::State::TimedOut;
+    return failure;
+  });
 }
 
 }  // namespace ism

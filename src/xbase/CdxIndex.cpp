@@ -83,6 +83,10 @@ CdxIndex::CdxIndex(Table& table, std::filesystem::path path, std::unique_ptr<Fil
     l.decimals = static_cast<uint8_t>(f.decimals);
     layout_.push_back(std::move(l));
   }
+  for (const FieldDescriptor& f : table.fields()) {
+    if (f.null_bit >= 0) null_bits_.emplace_back(f.offset, f.null_bit);
+  }
+  nullflags_offset_ = table.info().nullflags_offset;
   codepage_mark_ = table.info().codepage_mark;
   if (codepage_mark_ == 0) codepage_mark_ = CodePage::mark_for(table.codepage().number());
 }
@@ -388,6 +392,7 @@ void CdxIndex::prepare_tag(Tag& t) {
     t.kind = KeyKind::Character;
   } else {
     t.kind = key->key_kind();
+    t.null_bits = null_bits_read_by(*key);
     int expect = key->key_size() + (t.null_prefix ? 1 : 0);
     if (t.kind != KeyKind::Character && expect != t.hdr.key_length) {
       t.error = "key length " + std::to_string(t.hdr.key_length) + " does not fit the expression";
@@ -484,6 +489,23 @@ bool at_or_after(const uint8_t* k, uint32_t r, int key_length, const uint8_t* ke
   return r >= recno;
 }
 
+// The first entry of a node at or after (key, recno): the branch to follow in an interior node,
+// the insertion point in a leaf.
+size_t lower_bound(const CdxNode& n, int key_length, const uint8_t* key, size_t key_len,
+                   uint32_t recno) {
+  size_t lo = 0;
+  size_t hi = n.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (at_or_after(n.key(mid), n.recnos[mid], key_length, key, key_len, recno)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
 }  // namespace
 
 Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, size_t key_len,
@@ -493,16 +515,7 @@ Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, si
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, key_len, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, key_len, recno);
     if (n.leaf()) return Position{off, static_cast<int>(lo)};
     if (n.size() == 0) return Position{0, 0};
     if (lo == n.size()) lo = n.size() - 1;
@@ -644,16 +657,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, klen, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
       path.push_back({off, lo});
       break;
@@ -766,16 +770,7 @@ Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
     const CdxNode& n = **r;
-    size_t lo = 0;
-    size_t hi = n.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (at_or_after(n.key(mid), n.recnos[mid], t.key_length(), key, klen, recno)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
+    size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
       if (lo == n.size() || n.recnos[lo] != recno || std::memcmp(n.key(lo), key, klen) != 0) {
         return false;  // not there (a record the tag never held)
@@ -934,11 +929,39 @@ Status CdxIndex::tag_key(const Tag& t, std::string_view record, uint32_t recno, 
   }
   RecordView rv{reinterpret_cast<const uint8_t*>(record.data()), record.size(), recno};
   included = !t.filter || t.filter->test(rv);
+  if (t.null_prefix && key_is_null(t, record)) {
+    // NULL sorts before every value: indicator 0x00, the rest pad bytes (a NULL date key is
+    // all zero bytes in the files Visual FoxPro writes).
+    key.assign(1, '\0');
+    key.append(static_cast<size_t>(t.key_length()) - 1, static_cast<char>(t.pad));
+    return {};
+  }
   t.key->key(rv, key);
   size_t want = static_cast<size_t>(t.key_length()) - (t.null_prefix ? 1 : 0);
   if (key.size() != want) key.resize(want, static_cast<char>(t.pad));
   if (t.null_prefix) key.insert(key.begin(), '\x80');
   return {};
+}
+
+std::vector<int> CdxIndex::null_bits_read_by(const Expr& e) const {
+  std::vector<int> bits;
+  for (uint32_t off : e.field_offsets()) {
+    for (const auto& [field_offset, bit] : null_bits_) {
+      if (field_offset == off) bits.push_back(bit);
+    }
+  }
+  return bits;
+}
+
+// NULL propagates through every function a key may use, so the key is NULL when any
+// nullable field it reads is.
+bool CdxIndex::key_is_null(const Tag& t, std::string_view record) const {
+  if (nullflags_offset_ < 0) return false;
+  for (int bit : t.null_bits) {
+    const size_t at = static_cast<size_t>(nullflags_offset_) + static_cast<size_t>(bit / 8);
+    if (at < record.size() && ((static_cast<uint8_t>(record[at]) >> (bit % 8)) & 1)) return true;
+  }
+  return false;
 }
 
 Status CdxIndex::fill_unique_gap(Tag& t, const std::string& key, uint32_t removed) {
@@ -1053,10 +1076,17 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
         return make_error(ErrorKind::Invalid, "tag " + t->name + ": the FOR expression is not logical");
       }
     }
+    // A key that reads a nullable field can be NULL: such tags carry the indicator byte.
+    const bool nullable = !null_bits_read_by(*ke).empty();
+    if (nullable && ke->key_size() + 1 > kCdxMaxKey) {
+      return make_error(ErrorKind::Invalid, "tag " + t->name + ": key length " + std::to_string(ke->key_size() + 1) +
+                                                " (with the NULL indicator) is not between 1 and 240");
+    }
     t->hdr.key_expr = *key;
     t->hdr.for_expr = *filter;
-    t->hdr.key_length = ke->key_size();
-    t->hdr.options = kCdxCompact | kCdxCompound | (filter->empty() ? 0 : kCdxHasFor) | (s.unique ? kCdxUnique : 0);
+    t->hdr.key_length = static_cast<uint16_t>(ke->key_size() + (nullable ? 1 : 0));
+    t->hdr.options = kCdxCompact | kCdxCompound | (filter->empty() ? 0 : kCdxHasFor) | (s.unique ? kCdxUnique : 0) |
+                     (nullable ? kCdxNullable : 0);
     t->hdr.descending = s.descending;
     if (t->hdr.key_expr.size() + t->hdr.for_expr.size() + 2 > 512) {
       return make_error(ErrorKind::Invalid, "tag " + t->name + ": expressions longer than 510 bytes");

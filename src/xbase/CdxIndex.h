@@ -173,6 +173,8 @@ class CdxIndex : public IndexMaintainer {
   Status tag_key(const Tag& t, std::string_view record, uint32_t recno, std::string& key,
                  bool& included);
   Status fill_unique_gap(Tag& t, const std::string& key, uint32_t removed);
+  std::vector<int> null_bits_read_by(const Expr& e) const;
+  bool key_is_null(const Tag& t, std::string_view record) const;
 
   Table& table_;
   std::filesystem::path path_;
@@ -193,6 +195,8 @@ class CdxIndex : public IndexMaintainer {
   std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
   std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
   std::vector<FieldLayout> layout_;
+  std::vector<std::pair<uint32_t, int>> null_bits_;  // record offset -> _NullFlags bit of nullable fields
+  int nullflags_offset_ = -1;
   uint8_t codepage_mark_ = 0xC9;
 };
 

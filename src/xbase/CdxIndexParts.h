@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "xbase/CdxIndex.h"
 
@@ -15,6 +16,7 @@ struct CdxIndex::Tag {
   CdxTagHeader hdr;
   uint8_t pad = ' ';
   bool null_prefix = false;  // keys of nullable columns begin with an indicator byte
+  std::vector<int> null_bits;  // _NullFlags bits of the nullable fields the key reads
   std::optional<Expr> key;
   std::optional<Expr> filter;
   KeyKind kind = KeyKind::Character;

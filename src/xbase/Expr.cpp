@@ -764,6 +764,14 @@ KeyKind Expr::key_kind() const {
   return KeyKind::Character;
 }
 
+std::vector<uint32_t> Expr::field_offsets() const {
+  std::vector<uint32_t> out;
+  for (const Node& n : nodes_) {
+    if (n.op == Op::Field && std::find(out.begin(), out.end(), n.offset) == out.end()) out.push_back(n.offset);
+  }
+  return out;
+}
+
 uint16_t Expr::key_size() const {
   KeyKind k = key_kind();
   return k == KeyKind::Character ? width() : static_cast<uint16_t>(fixed_key_size(k));

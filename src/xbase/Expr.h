@@ -59,6 +59,9 @@ class Expr {
   KeyKind key_kind() const;
   uint16_t key_size() const;
 
+  // Record offsets of the fields the expression reads (each once, in order of first use).
+  std::vector<uint32_t> field_offsets() const;
+
   // REQUIRES: rec holds a whole record of the layout given to compile().
   // The reference stays valid until the next call on this expression.
   const ExprValue& eval(const RecordView& rec) const;

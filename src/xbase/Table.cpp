@@ -432,6 +432,7 @@ TableInfo Table::info() const {
   i.codepage = d_->cp->number();
   i.vfp = h.vfp();
   i.memo_block_size = d_->memo ? static_cast<int>(d_->memo->block_size()) : 0;
+  if (h.nullflags_field >= 0) i.nullflags_offset = static_cast<int>(h.fields[h.nullflags_field].offset);
   return i;
 }
 

@@ -69,6 +69,7 @@ struct TableInfo {
   int codepage = 0;           // the code page in use
   bool vfp = false;
   int memo_block_size = 0;    // 0 = no memo file
+  int nullflags_offset = -1;  // record offset of the hidden _NullFlags column, -1 = none
 };
 
 class Table {

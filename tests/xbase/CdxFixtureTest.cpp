@@ -57,13 +57,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Made with a case-insensitive collation, not MACHINE: its character tags differ.
         Fixture{"xsharp/test10k/TEST10K.DBF", "xsharp/test10k/TEST10K.CDX",
                 "AGE,CITY,FIRST,HIREDATE,LAST,SALARY,STATE", "CITY,FIRST,LAST,STATE"},
-        // Nullable keys; the 21 NULL shipping dates are not evaluated as NULL here.
+        // Nullable keys, among them 21 NULL shipping dates.
         Fixture{"xsharp/northwind/orders.dbf", "xsharp/northwind/orders.cdx",
-                "CUSTOMERID,ORDERDATE,SHIPPEDDAT,EMPLOYEEID,SHIPPERID,ORDERID", "SHIPPEDDAT"},
+                "CUSTOMERID,ORDERDATE,SHIPPEDDAT,EMPLOYEEID,SHIPPERID,ORDERID"},
         Fixture{"xsharp/northwind/products.dbf", "xsharp/northwind/products.cdx",
                 "CATEGORYID,SUPPLIERID,PRODUCTNAM,PRODUCTID"},
         Fixture{"xsharp/northwind/employees.dbf", "xsharp/northwind/employees.cdx",
                 "REPORTSTO,LASTNAME,POSTALCODE,EMPLOYEEID"}));
+
+// Our build of Visual FoxPro's own tag definitions gives the same entries, byte for byte,
+// NULL keys of nullable columns included.
+TEST(CdxFixture, RebuildingNorthwindOrdersGivesVisualFoxProsKeys) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(testdata("xsharp/northwind/orders.dbf"), dir / "orders.dbf");
+  OpenOptions ro;
+  ro.read_only = true;
+  auto vfp_table = Table::open(testdata("xsharp/northwind/orders.dbf"), ro);
+  ASSERT_TRUE(vfp_table.ok()) << vfp_table.error().message;
+  auto vfp = CdxIndex::open(**vfp_table, testdata("xsharp/northwind/orders.cdx"));
+  ASSERT_TRUE(vfp.ok()) << vfp.error().message;
+  std::vector<TagSpec> specs;
+  for (const TagInfo& t : (*vfp)->tags()) specs.push_back({t.name, t.key, t.filter, t.unique, t.descending});
+
+  OpenOptions ex;
+  ex.mode = OpenMode::Exclusive;
+  auto table = Table::open(dir / "orders.dbf", ex);
+  ASSERT_TRUE(table.ok()) << table.error().message;
+  auto ours = CdxIndex::create(**table, specs);
+  ASSERT_TRUE(ours.ok()) << ours.error().message;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    SCOPED_TRACE(specs[i].name);
+    const TagInfo& theirs = (*vfp)->tags()[i];
+    const TagInfo& mine = (*ours)->tags()[i];
+    EXPECT_EQ(mine.nullable, theirs.nullable);
+    EXPECT_EQ(mine.key_length, theirs.key_length);
+    auto a = (*vfp)->entries(static_cast<int>(i));
+    auto b = (*ours)->entries(static_cast<int>(i));
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a->size(), b->size());
+    for (size_t e = 0; e < a->size(); ++e) {
+      EXPECT_EQ((*a)[e].key, (*b)[e].key) << "entry " << e;
+      EXPECT_EQ((*a)[e].recno, (*b)[e].recno) << "entry " << e;
+    }
+  }
+  int shipped = (*ours)->find_tag("shippeddat");
+  ASSERT_GE(shipped, 0);
+  auto entries = (*ours)->entries(shipped);
+  ASSERT_TRUE(entries.ok());
+  size_t nulls = 0;
+  while (nulls < entries->size() && (*entries)[nulls].key == std::string(9, '\0')) ++nulls;
+  EXPECT_EQ(nulls, 21u);
+}
 
 // Keys in stored order, as an independent reader (Perl's XBase::Index) lists them too.
 TEST(CdxFixture, KeysInIndexOrder) {

@@ -170,6 +170,64 @@ TEST_F(CdxIndexTest, PackFromARecordThatMovesDown) {
   EXPECT_EQ(table_->recno(), 1u);
 }
 
+// Keys that read a nullable column carry the indicator byte: 0x80 before a value, NULL as
+// 0x00 and pad bytes, sorting first; setting and clearing NULL moves the entry.
+TEST(CdxNullKeys, NullSortsFirstAndFollowsChanges) {
+  TempDir dir;
+  FieldSpec who{"WHO", FieldType::Character, 4};
+  who.nullable = true;
+  FieldSpec when{"WHEN", FieldType::Date, 8};
+  when.nullable = true;
+  ASSERT_OK(Table::create(dir / "n.dbf", {who, when, {"KOD", FieldType::Character, 2}}));
+  OpenOptions o;
+  o.mode = OpenMode::Exclusive;
+  auto t = testing::open_or_die(dir / "n.dbf", o);
+  for (const char* w : {"bob", "", "al"}) {
+    ASSERT_OK(t->append_blank());
+    ASSERT_OK(t->replace(2, std::string("K")));
+    if (*w) {
+      ASSERT_OK(t->replace(0, std::string(w)));
+      ASSERT_OK(t->replace(1, Date::from_ymd(2024, 5, 1)));
+    } else {
+      ASSERT_OK(t->set_null(0));
+      ASSERT_OK(t->set_null(1));
+    }
+  }
+  auto idx = CdxIndex::create(*t, {tag("who", "who"), tag("both", "kod+who"), tag("when", "when"), tag("kod", "kod")});
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  auto& index = **idx;
+  const std::vector<TagInfo>& tags = index.tags();
+  EXPECT_TRUE(tags[0].nullable);
+  EXPECT_EQ(tags[0].key_length, 5);
+  EXPECT_TRUE(tags[1].nullable);
+  EXPECT_EQ(tags[2].key_length, 9);
+  EXPECT_FALSE(tags[3].nullable);
+  EXPECT_EQ(tags[3].key_length, 2);
+  auto keys = [&](int tag) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    auto entries = index.entries(tag);
+    EXPECT_TRUE(entries.ok());
+    if (entries.ok())
+      for (const IndexEntry& e : *entries) out.emplace_back(e.key, e.recno);
+    return out;
+  };
+  using Keys = std::vector<std::pair<std::string, uint32_t>>;
+  auto null_key = [](size_t length) { return std::string(1, '\0') + std::string(length - 1, ' '); };
+  EXPECT_EQ(keys(0), (Keys{{null_key(5), 2}, {"\x80" "al  ", 3}, {"\x80" "bob ", 1}}));
+  EXPECT_EQ(keys(1), (Keys{{null_key(7), 2}, {"\x80" "K al  ", 3}, {"\x80" "K bob ", 1}}));
+  EXPECT_EQ(keys(2)[0], (std::pair<std::string, uint32_t>{std::string(9, '\0'), 2}));
+
+  ASSERT_OK(t->go(1));
+  ASSERT_OK(t->set_null(0));
+  ASSERT_OK(t->go(2));
+  ASSERT_OK(t->replace(0, std::string("cy")));
+  ASSERT_OK(t->flush());
+  EXPECT_EQ(keys(0), (Keys{{null_key(5), 1}, {"\x80" "al  ", 3}, {"\x80" "cy  ", 2}}));
+  auto report = index.check();
+  ASSERT_TRUE(report.ok()) << report.error().message;
+  for (const std::string& p : report->problems) ADD_FAILURE() << p;
+}
+
 TEST_F(CdxIndexTest, RemovingMostKeysFreesPagesForReuse) {
   fill(2000);
   auto idx = CdxIndex::create(*table_, {tag("name", "name")});

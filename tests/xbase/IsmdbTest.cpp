@@ -96,6 +96,36 @@ TEST(Ismdb, AppendRefusingALineLeavesTheTableAsItWas) {
   EXPECT_EQ(ismdb({"dump", (dir / "a.dbf").string(), "--deleted"}).out, "");
 }
 
+// append and pack keep the structural index current; a damaged index stops them before
+// they write anything.
+TEST(Ismdb, AppendAndPackKeepTheIndexCurrent) {
+  TempDir dir;
+  const std::string t = (dir / "a.dbf").string();
+  ASSERT_EQ(ismdb({"create", t, "KOD:C:4", "N:N:5"}).status, 0);
+  ASSERT_EQ(ismdb({"index", t, "kod", "kod"}).status, 0);
+  ASSERT_EQ(ismdb({"index", t, "big", "n", "--for", "n>2"}).status, 0);
+  write_text(dir / "in.jsonl",
+             "{\"kod\":\"C\",\"n\":3}\n{\"kod\":\"A\",\"n\":1,\"_deleted\":true}\n"
+             "{\"kod\":\"B\",\"n\":4}\n");
+  auto r = ismdb({"append", t}, dir / "in.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = ismdb({"check", t});
+  EXPECT_EQ(r.out, "ok\n") << r.err;
+  EXPECT_EQ(ismdb({"keys", t, "kod"}).out, "[\"A   \",2]\n[\"B   \",3]\n[\"C   \",1]\n");
+
+  ASSERT_EQ(ismdb({"pack", t}).status, 0);
+  r = ismdb({"check", t});
+  EXPECT_EQ(r.out, "ok\n") << r.err;
+  EXPECT_EQ(ismdb({"keys", t, "kod"}).out, "[\"B   \",2]\n[\"C   \",1]\n");
+  EXPECT_EQ(ismdb({"keys", t, "big"}).out, "[3,1]\n[4,2]\n");
+
+  patch(dir / "a.cdx", 0, le32(7));  // the tag directory's root inside the header
+  expect_one_line_error(ismdb({"append", t}, dir / "in.jsonl"));
+  expect_one_line_error(ismdb({"pack", t}));
+  const std::string rows = ismdb({"dump", t}).out;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
+}
+
 class IsmdbCheck : public ::testing::Test {
  protected:
   void SetUp() override {

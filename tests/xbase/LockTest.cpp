@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TableTestUtil.h"
+#include "xbase/CdxIndex.h"
 
 namespace xbase {
 namespace {
@@ -50,6 +51,13 @@ class Workstation {
   }
   ~Workstation() { release(); }
   const std::string& reply() const { return reply_; }
+  // The child's next line of output (waits for it); "" at end of output.
+  std::string next_line() {
+    char line[512] = {0};
+    std::string r = std::fgets(line, sizeof line, out_) ? line : "";
+    while (!r.empty() && r.back() == '\n') r.pop_back();
+    return r;
+  }
   void release() {
     if (pid_ <= 0) return;
     ::close(stdin_);
@@ -192,6 +200,51 @@ TEST_F(Locks, AKilledWriterLeavesAReadableTable) {
   ASSERT_TRUE(t);
   EXPECT_GE(*t->record_count(), 3u);
   for (must(t->top()); !t->eof(); must(t->skip())) ASSERT_OK(t->get_string(0));
+}
+
+// One workstation walks an index order again and again while another appends thousands of
+// records to the same tag (leaf and interior splits included). Every walk must finish
+// without an error and see the keys in order; once the appends are done, it sees them all.
+TEST_F(Locks, ScanningAnOrderWhileAnotherAppends) {
+  constexpr uint32_t kAppends = 20000;
+  {
+    auto t = open_or_die(path_, {.mode = OpenMode::Exclusive});
+    auto idx = CdxIndex::create(*t, {TagSpec{"name", "name", "", false, false}});
+    ASSERT_TRUE(idx.ok()) << idx.error().message;
+  }
+  auto mine = open_or_die(path_);
+  auto idx = CdxIndex::open(*mine);
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  auto& index = **idx;
+  ASSERT_OK(index.set_order("name"));
+
+  Workstation other({path_.string(), "shared", "indexed-append", std::to_string(kAppends)});
+  ASSERT_EQ(other.reply(), "STARTED");
+  int walks = 0, partial = 0;
+  size_t seen = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (seen < 3 + kAppends && std::chrono::steady_clock::now() < deadline) {
+    std::string previous;
+    seen = 0;
+    ASSERT_OK(mine->top());
+    while (!mine->eof()) {
+      auto name = mine->get_string(0);
+      ASSERT_TRUE(name.ok()) << name.error().message;
+      ASSERT_LE(previous, *name) << "walk " << walks << ", record " << mine->recno();
+      previous = *name;
+      ++seen;
+      ASSERT_OK(mine->skip(1));
+    }
+    ASSERT_LE(seen, 3 + kAppends);
+    ++walks;
+    partial += seen < 3 + kAppends;
+  }
+  EXPECT_EQ(other.next_line(), "OK");
+  EXPECT_EQ(seen, 3 + kAppends);
+  EXPECT_GT(partial, 0) << "the walks did not overlap the appends";
+  auto report = index.check();
+  ASSERT_TRUE(report.ok()) << report.error().message;
+  for (const std::string& p : report->problems) ADD_FAILURE() << p;
 }
 
 }  // namespace

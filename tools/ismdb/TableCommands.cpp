@@ -1,11 +1,13 @@
 // ismdb commands on tables: info, dump, create, append, pack.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "Command.h"
 #include "Json.h"
+#include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
 
@@ -173,6 +175,31 @@ xbase::Result<xbase::Value> to_value(const xbase::FieldDescriptor& f, const Json
   }
 }
 
+// The table's structural index, attached so that the writes of a command keep it current;
+// nullptr when the table keeps none. An index that cannot be read, or that has a tag this
+// engine cannot evaluate, is an error before anything is written: writing past it would
+// leave it stale without a word.
+xbase::Result<std::unique_ptr<xbase::CdxIndex>> open_structural_index(xbase::Table& t) {
+  const std::filesystem::path cdx = xbase::CdxIndex::structural_path(t);
+  std::error_code ec;
+  if (!std::filesystem::exists(cdx, ec)) return std::unique_ptr<xbase::CdxIndex>();
+  auto index = xbase::CdxIndex::open(t, cdx);
+  if (!index) return index.error();
+  for (const auto& tag : (*index)->tags()) {
+    if (!tag.error.empty())
+      return xbase::make_error(xbase::ErrorKind::Unsupported,
+                               cdx.string() + ": tag " + tag.name + " cannot be kept current: " + tag.error);
+  }
+  return index;
+}
+
+// Writes what the table and its index still hold, then closes the table.
+xbase::Status finish(xbase::Table& t, xbase::CdxIndex* index) {
+  XBASE_TRY(t.flush());
+  if (index) XBASE_TRY(index->flush());
+  return t.close();
+}
+
 int run_append(const std::vector<std::string>& args) {
   if (args.size() != 1) return fail("usage: ismdb append FILE < records.jsonl");
   xbase::OpenOptions o;
@@ -180,6 +207,8 @@ int run_append(const std::vector<std::string>& args) {
   auto opened = xbase::Table::open(args[0], o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
+  auto index = open_structural_index(t);  // destroyed before the table
+  if (!index) return fail(index.error().message + " (nothing was appended)");
 
   // Every line is parsed and converted before the first append, so that bad input (a JSON
   // error, an unknown field, a value of the wrong kind) leaves the table as it was.
@@ -220,12 +249,12 @@ int run_append(const std::vector<std::string>& args) {
     if (!st.ok()) {
       // The record stays, marked deleted, so that nothing half-written passes for data.
       (void)t.set_deleted(true);
-      (void)t.close();
+      (void)finish(t, index->get());
       return fail("line " + std::to_string(r.line) + ": " + st.error().message +
                   " (the record was appended as deleted)");
     }
   }
-  auto st = t.close();
+  auto st = finish(t, index->get());
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
@@ -237,8 +266,10 @@ int run_pack(const std::vector<std::string>& args) {
   o.mode = xbase::OpenMode::Exclusive;
   auto t = xbase::Table::open(args[0], o);
   if (!t) return fail(t.error().message);
+  auto index = open_structural_index(**t);  // rebuilt by the pack; destroyed before the table
+  if (!index) return fail(index.error().message + " (the table was not packed)");
   auto st = (*t)->pack();
-  if (st.ok()) st = (*t)->close();
+  if (st.ok()) st = finish(**t, index->get());
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }

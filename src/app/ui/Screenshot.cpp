@@ -1,6 +1,8 @@
 #include "app/ui/Screenshot.h"
 
 #include <QApplication>
+#include <QList>
+#include <algorithm>
 #include <QDialog>
 #include <QPainter>
 #include <QWidget>
@@ -28,9 +30,24 @@ QImage window_picture(QWidget* main) {
   QImage img = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QPainter p(&img);
   const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+  // Dialogs in their stacking order: one opened from another stands above it, and the modal
+  // dialog the user works in above all.
+  QList<QDialog*> dialogs;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(w);
-    if (!dialog || !dialog->isVisible() || w == main) continue;
+    if (dialog && dialog->isVisible() && w != main) dialogs << dialog;
+  }
+  const QWidget* active = QApplication::activeModalWidget();
+  auto depth = [active](const QDialog* d) {
+    if (d == active) return 1000;
+    int n = 0;
+    for (const QWidget* p = d->parentWidget(); p; p = p->parentWidget())
+      if (qobject_cast<const QDialog*>(p)) ++n;
+    return n;
+  };
+  std::stable_sort(dialogs.begin(), dialogs.end(),
+                   [&](const QDialog* a, const QDialog* b) { return depth(a) < depth(b); });
+  for (QDialog* dialog : dialogs) {
     const QImage shot = dialog->grab().toImage();
     QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - origin;
     // Keep the dialog and its caption inside the picture.

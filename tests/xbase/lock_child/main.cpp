@@ -1,11 +1,15 @@
 // Child process of the lock tests. Usage:
-//   xbase_lock_child PATH shared|exclusive [record N | table | append K | replace N TEXT]
+//   xbase_lock_child PATH shared|exclusive
+//                    [record N | table | append K | replace N TEXT | indexed-append K]
 // Opens the table, does the action, prints "OK" or "INUSE <message>" / "ERROR <message>",
-// then holds everything until standard input reaches end of file.
+// then holds everything until standard input reaches end of file. indexed-append opens the
+// structural index, prints "STARTED" and then appends K records with scattered keys in
+// field 1, keeping the index current, so that the other process can work while it appends.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "xbase/CdxIndex.h"
 #include "xbase/Table.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +42,26 @@ int main(int argc, char** argv) {
       if (st.ok()) st = (*table)->replace(0, std::string("child ") + std::to_string(i));
       if (st.ok()) st = (*table)->unlock_record();
     }
+  } else if (action == "indexed-append") {
+    auto index = xbase::CdxIndex::open(**table);
+    if (!index) {
+      report(index.error());
+      return 0;
+    }
+    std::printf("STARTED\n");
+    std::fflush(stdout);
+    for (uint32_t i = 0, n = static_cast<uint32_t>(std::atoi(argv[4])); i < n && st.ok(); ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "k%08x", (i + 1) * 2654435761u);
+      st = (*table)->append_blank(30);
+      if (st.ok()) st = (*table)->replace(0, std::string(key));
+      if (st.ok()) st = (*table)->unlock_record();
+    }
+    report(st);
+    int c;
+    while ((c = std::getchar()) != EOF) {
+    }
+    return 0;
   } else if (action == "replace") {
     st = (*table)->go(static_cast<uint32_t>(std::atoi(argv[4])));
     if (st.ok()) st = (*table)->lock_record(0, 10);
