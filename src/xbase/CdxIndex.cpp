@@ -131,17 +131,28 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(Table& table, const std::vect
   Result<std::unique_ptr<File>> file = File::open(path, File::Mode::CreateTruncate);
   if (!file.ok()) return file.error();
   std::unique_ptr<CdxIndex> index(new CdxIndex(table, path, std::move(*file)));
-  index->fresh_ = true;  // nothing to load yet
-  {
-    Guard g(*index, true);
-    XBASE_TRY(g.status());
-    XBASE_TRY(index->build_file(tags));
+  Status built = index->build_new(tags);
+  if (!built.ok()) {
+    // A half-written file would be taken for the table's index by the next open: remove it.
+    index.reset();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return built.error();
   }
-  index->fresh_ = false;
-  XBASE_TRY(index->flush());
   if (structural && !table.structural_index_flag()) XBASE_TRY(table.set_structural_index_flag(true));
   table.attach_index(index.get());
   return index;
+}
+
+Status CdxIndex::build_new(const std::vector<TagSpec>& tags) {
+  fresh_ = true;  // nothing to load yet
+  {
+    Guard g(*this, true);
+    XBASE_TRY(g.status());
+    XBASE_TRY(build_file(tags));
+  }
+  fresh_ = false;
+  return flush();
 }
 
 Result<std::unique_ptr<CdxIndex>> CdxIndex::open_or_create(Table& table,

@@ -147,6 +147,7 @@ class CdxIndex : public IndexMaintainer {
   Status load();
   void prepare_tag(Tag& tag);  // compiles the expressions; failures go to tag.error
   Status build_file(const std::vector<TagSpec>& specs);
+  Status build_new(const std::vector<TagSpec>& specs);  // a new file: build, then flush
   Result<CdxNode*> node(uint32_t offset, const Tag& tree);
   Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
   Status write_page(uint32_t offset, const uint8_t* page);
