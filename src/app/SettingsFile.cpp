@@ -77,17 +77,17 @@ std::optional<bool> parse_logical(QStringView v) {
 QString format_number(double d) { return QString::number(d, 'g', 17); }
 
 // Applies one variable to a known setting; false when the stored type does not fit it.
-bool apply_known(const SettingSpec& spec, QChar type, QStringView value, Globals& g) {
-  switch (spec.kind) {
+bool apply_known(const SettingSpec& setting, QChar type, QStringView value, Globals& g) {
+  switch (setting.kind) {
     case SettingKind::Text:
     case SettingKind::Password: {
       if (type != QLatin1Char('C')) return false;
       const auto text = unquote(value);
       if (!text) return false;
-      if (spec.kind == SettingKind::Text)
-        g.*std::get<QString Globals::*>(spec.member) = *text;
+      if (setting.kind == SettingKind::Text)
+        g.*std::get<QString Globals::*>(setting.member) = *text;
       else
-        g.*std::get<HashedPassword Globals::*>(spec.member) = HashedPassword::from_stored(*text);
+        g.*std::get<HashedPassword Globals::*>(setting.member) = HashedPassword::from_stored(*text);
       return true;
     }
     case SettingKind::Number: {
@@ -95,14 +95,14 @@ bool apply_known(const SettingSpec& spec, QChar type, QStringView value, Globals
       const auto d = parse_number(value);
       if (!d || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
         return false;
-      g.*std::get<int Globals::*>(spec.member) = static_cast<int>(std::lround(*d));
+      g.*std::get<int Globals::*>(setting.member) = static_cast<int>(std::lround(*d));
       return true;
     }
     case SettingKind::Logical: {
       if (type != QLatin1Char('L')) return false;
       const auto b = parse_logical(value);
       if (!b) return false;
-      g.*std::get<bool Globals::*>(spec.member) = *b;
+      g.*std::get<bool Globals::*>(setting.member) = *b;
       return true;
     }
   }
@@ -156,8 +156,8 @@ SettingsReadResult parse_settings(const QByteArray& content, Globals& g) {
     const QStringView value = trimmed.mid(s1 + 3);
     bool applied = false;
     if (kName.match(name).hasMatch()) {
-      if (const SettingSpec* spec = find_setting(name))
-        applied = apply_known(*spec, type, value, g);
+      if (const SettingSpec* setting = find_setting(name))
+        applied = apply_known(*setting, type, value, g);
       else
         applied = apply_other(name, type, value, g);
     }
@@ -178,28 +178,28 @@ SettingsReadResult read_settings_file(const QString& path, Globals& g) {
 
 xbase::Result<QByteArray> format_settings(const Globals& g) {
   QString out = QStringLiteral("# ISM settings: NAME TYPE VALUE (C text, N number, L logical)\n");
-  for (const SettingSpec& spec : settings_catalogue()) {
-    QString line = spec.name;
-    switch (spec.kind) {
+  for (const SettingSpec& setting : settings_catalogue()) {
+    QString line = setting.name;
+    switch (setting.kind) {
       case SettingKind::Text:
-        line += QLatin1String(" C ") + quote(g.*std::get<QString Globals::*>(spec.member));
+        line += QLatin1String(" C ") + quote(g.*std::get<QString Globals::*>(setting.member));
         break;
       case SettingKind::Password: {
-        const HashedPassword& p = g.*std::get<HashedPassword Globals::*>(spec.member);
+        const HashedPassword& p = g.*std::get<HashedPassword Globals::*>(setting.member);
         const QString stored = p.stored_form();
         if (!p.is_empty() && stored.isEmpty())
           return xbase::make_error(xbase::ErrorKind::Io,
-                                   "the password " + spec.name.toStdString() +
+                                   "the password " + setting.name.toStdString() +
                                        " could not be hashed");
         line += QLatin1String(" C ") + quote(stored);
         break;
       }
       case SettingKind::Number:
-        line += QLatin1String(" N ") + QString::number(g.*std::get<int Globals::*>(spec.member));
+        line += QLatin1String(" N ") + QString::number(g.*std::get<int Globals::*>(setting.member));
         break;
       case SettingKind::Logical:
         line += QLatin1String(" L ") +
-                (g.*std::get<bool Globals::*>(spec.member) ? QLatin1String("T")
+                (g.*std::get<bool Globals::*>(setting.member) ? QLatin1String("T")
                                                            : QLatin1String("F"));
         break;
     }

@@ -19,11 +19,11 @@ xbase::Status build(xbase::Table& table, const QList<TagDef>& tags) {
   std::vector<xbase::TagSpec> specs;
   for (const TagDef& t : tags) {
     if (t.name.trimmed().isEmpty() || t.key.trimmed().isEmpty()) continue;
-    xbase::TagSpec spec;
-    spec.name = t.name.trimmed().toUpper().toStdString();
-    spec.key = t.key.toStdString();
-    spec.filter = t.filter.toStdString();
-    specs.push_back(std::move(spec));
+    xbase::TagSpec tag_spec;
+    tag_spec.name = t.name.trimmed().toUpper().toStdString();
+    tag_spec.key = t.key.toStdString();
+    tag_spec.filter = t.filter.toStdString();
+    specs.push_back(std::move(tag_spec));
   }
   auto built = xbase::CdxIndex::create(table, specs);
   if (!built) return built.error();

@@ -52,12 +52,12 @@ QString table_path(const DataEnv& env, const CatalogueEntry& entry, const QStrin
 xbase::Status create_table(const QString& path, const Structure& structure) {
   std::vector<xbase::FieldSpec> fields;
   for (const FieldDef& f : structure) {
-    xbase::FieldSpec spec;
-    spec.name = f.name.toStdString();
-    spec.type = static_cast<xbase::FieldType>(f.type);
-    spec.width = f.width;
-    spec.decimals = f.decimals;
-    fields.push_back(std::move(spec));
+    xbase::FieldSpec field;
+    field.name = f.name.toStdString();
+    field.type = static_cast<xbase::FieldType>(f.type);
+    field.width = f.width;
+    field.decimals = f.decimals;
+    fields.push_back(std::move(field));
   }
   return xbase::Table::create(path.toStdString(), fields);
 }

@@ -38,7 +38,7 @@ bool upgrade_userdocs(DataEnv& env, const QString& path) {
   env.ws.close(kUserdocs);
   struct Step {
     const char* field;
-    xbase::FieldSpec spec;
+    xbase::FieldSpec added;
     bool wait_text;
   };
   const Step steps[] = {
@@ -55,7 +55,7 @@ bool upgrade_userdocs(DataEnv& env, const QString& path) {
     }
     if (s.wait_text) env.prompter.status(QString::fromLatin1(kUpgradeUserdocsText));
     ErrLock handler(env, 5, LockTarget::File, path);
-    bool done = handler.run([&] { return xbase::add_fields(path.toStdString(), {s.spec}); }).ok();
+    bool done = handler.run([&] { return xbase::add_fields(path.toStdString(), {s.added}); }).ok();
     if (done && QLatin1String(s.field) == QLatin1String("num_dp")) {
       // Documents of the older version are evaluated as 5, the default of new ones.
       xbase::OpenOptions o;

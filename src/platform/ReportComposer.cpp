@@ -103,9 +103,9 @@ void ReportComposer::begin_table(std::vector<ReportColumn> columns, double font_
   double x = left_;
   for (ReportColumn& c : columns) {
     Column col;
-    col.spec = std::move(c);
+    col.column = std::move(c);
     col.x = x;
-    col.width = width_ * std::max(col.spec.weight, 0.0) / total;
+    col.width = width_ * std::max(col.column.weight, 0.0) / total;
     x += col.width;
     columns_.push_back(std::move(col));
   }
@@ -123,7 +123,7 @@ void ReportComposer::table_header() {
   std::vector<QStringList> lines;
   qsizetype most = 1;
   for (const Column& c : columns_) {
-    lines.push_back(report_break_lines(c.spec.caption, bold, c.width - 2 * kCellPadX));
+    lines.push_back(report_break_lines(c.column.caption, bold, c.width - 2 * kCellPadX));
     most = std::max(most, lines.back().size());
   }
   const double h = most * report_line_height(bold) + 2 * kCellPadY;
@@ -179,7 +179,7 @@ void ReportComposer::row(const QStringList& cells, const ReportRowStyle& style) 
     for (size_t i = 0; i < columns_.size(); ++i) {
       const double indent = i == 0 ? style.indent : 0.0;
       const Column& c = columns_[i];
-      row_cells.push_back({c.x, c.width, c.spec.align, indent,
+      row_cells.push_back({c.x, c.width, c.column.align, indent,
                            report_break_lines(cells.value(static_cast<qsizetype>(i)), font,
                                               c.width - 2 * kCellPadX - indent)});
     }

@@ -68,7 +68,7 @@ class ReportComposer {
 
  private:
   struct Column {
-    ReportColumn spec;
+    ReportColumn column;
     double x = 0.0;
     double width = 0.0;
   };

@@ -1234,11 +1234,11 @@ Status CdxIndex::reindex() {
   return {};
 }
 
-Status CdxIndex::add_tag(const TagSpec& spec) {
+Status CdxIndex::add_tag(const TagSpec& tag) {
   if (!table_.exclusive()) return make_error(ErrorKind::InUse, "adding a tag needs the table opened exclusively");
   std::vector<TagSpec> specs;
   const CodePage& cp = table_.codepage();
-  std::string name = upper_ascii(spec.name);
+  std::string name = upper_ascii(tag.name);
   {
     Guard g(*this, false);
     XBASE_TRY(g.status());
@@ -1248,7 +1248,7 @@ Status CdxIndex::add_tag(const TagSpec& spec) {
                               (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
     }
   }
-  specs.push_back(spec);
+  specs.push_back(tag);
   Guard g(*this, true);
   XBASE_TRY(g.status());
   return build_file(specs);

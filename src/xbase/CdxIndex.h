@@ -120,7 +120,7 @@ class CdxIndex : public IndexMaintainer {
   Result<std::optional<IndexEntry>> find(int tag, std::string_view key_bytes, SeekMatch match);
 
   // Changing the set of tags; REQUIRE an exclusive open.
-  Status add_tag(const TagSpec& spec);
+  Status add_tag(const TagSpec& tag);
   Status drop_tag(std::string_view name);
   Status reindex();  // rebuilds every tag from the records
 

@@ -39,7 +39,7 @@ bool FieldDescriptor::is_memo() const {
          type == FieldType::Blob;
 }
 
-FieldSpec FieldDescriptor::spec() const {
+FieldSpec FieldDescriptor::to_spec() const {
   return FieldSpec{name, type, width, decimals, nullable(), binary()};
 }
 

@@ -53,7 +53,7 @@ struct FieldDescriptor {
   bool nullable() const { return (flags & 0x02) != 0; }
   bool binary() const { return (flags & 0x04) != 0; }
   bool is_memo() const;  // M, G, P, W: the field holds a block number of the memo file
-  FieldSpec spec() const;
+  FieldSpec to_spec() const;
 };
 
 // Checks a structure for create(): names, widths, duplicates. Widths of fixed kinds are filled in.

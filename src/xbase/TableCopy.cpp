@@ -9,7 +9,7 @@ namespace {
 
 std::vector<FieldSpec> specs_of(const Table& t) {
   std::vector<FieldSpec> specs;
-  for (const auto& f : t.fields()) specs.push_back(f.spec());
+  for (const auto& f : t.fields()) specs.push_back(f.to_spec());
   return specs;
 }
 

@@ -386,7 +386,7 @@ TEST_F(CdxIndexTest, OpenerBuildsAMissingFileAndReopensAnExistingOne) {
 
 TEST_F(CdxIndexTest, BadTagDefinitionsAreRefused) {
   struct {
-    TagSpec spec;
+    TagSpec tag_spec;
     const char* part;
   } cases[] = {{tag("t", "nosuch"), "unknown field NOSUCH"},
                {tag("t", "FOO(kod)"), "unknown function FOO()"},
@@ -394,7 +394,7 @@ TEST_F(CdxIndexTest, BadTagDefinitionsAreRefused) {
                {tag("t", "kod", "kod"), "not logical"},
                {tag("t", "REPLICATE(name,13)"), "key length 260"}};
   for (const auto& c : cases) {
-    auto idx = CdxIndex::create(*table_, {c.spec});
+    auto idx = CdxIndex::create(*table_, {c.tag_spec});
     ASSERT_FALSE(idx.ok()) << c.part;
     EXPECT_NE(idx.error().message.find(c.part), std::string::npos) << idx.error().message;
   }

@@ -137,35 +137,35 @@ int run_seek(const std::vector<std::string>& args) {
 ISMDB_COMMAND(seek, "seek FILE TAG KEY [--exact]  (prints the record number; exit 3 when not found)", run_seek);
 
 int run_index(const std::vector<std::string>& args) {
-  xbase::TagSpec spec;
+  xbase::TagSpec tag;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--for" && i + 1 < args.size()) {
-      spec.filter = args[++i];
+      tag.filter = args[++i];
     } else if (args[i] == "--unique") {
-      spec.unique = true;
+      tag.unique = true;
     } else if (args[i] == "--descending") {
-      spec.descending = true;
+      tag.descending = true;
     } else {
       rest.push_back(args[i]);
     }
   }
   if (rest.size() != 3) return ismdb::fail("usage: ismdb index FILE TAG EXPR [--for EXPR] [--unique] [--descending]");
-  spec.name = rest[1];
-  spec.key = rest[2];
+  tag.name = rest[1];
+  tag.key = rest[2];
   auto table = open_table(rest[0], true);
   if (!table.ok()) return ismdb::fail(table.error().message);
   std::error_code ec;
   if (std::filesystem::exists(CdxIndex::structural_path(**table), ec)) {
     auto index = CdxIndex::open(**table);
     if (index.ok()) {
-      xbase::Status st = (*index)->add_tag(spec);
+      xbase::Status st = (*index)->add_tag(tag);
       if (!st.ok()) return ismdb::fail(st.error().message);
       return 0;
     }
     // A damaged file: build it anew with just this tag.
   }
-  auto created = CdxIndex::create(**table, {spec});
+  auto created = CdxIndex::create(**table, {tag});
   if (!created.ok()) return ismdb::fail(created.error().message);
   return 0;
 }
