@@ -3,7 +3,7 @@
 //
 // The data set (about 200 MB of DBF-like tables with memo files) is generated once under
 // $ISM_BENCH_DIR or /tmp/ism-archive-bench.
-#include "platform/Archiver.h"
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,11 +11,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <map>
+
+#include "platform/Archiver.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ void make_tables(const QString& root, qint64 total_bytes) {
   if (QFile::exists(root + "/ready")) return;
   QDir(root).removeRecursively();
   QRandomGenerator rng(42);
-  const char* words[] = {"КАПИТАН", "ОТЧЕТ", "CHECKLIST", "ПРОВЕРКА", "ENGINE", "ТРЕВОГА", "DRILL",
-                         "SAFETY", "МАСТЕР", "ДОКУМЕНТ", "ПРИКАЗ", "BRIDGE", "CARGO", "FIRE"};
+  const char* words[] = {"КАПИТАН", "ОТЧЕТ",  "CHECKLIST", "ПРОВЕРКА", "ENGINE", "ТРЕВОГА", "DRILL",
+                         "SAFETY",  "МАСТЕР", "ДОКУМЕНТ",  "ПРИКАЗ",   "BRIDGE", "CARGO",   "FIRE"};
   qint64 written = 0;
   for (int year = 2015; written < total_bytes; ++year) {
     const QString dir = QStringLiteral("%1/data/%2").arg(root).arg(year);
@@ -65,7 +65,8 @@ void timed(benchmark::State& state, const char* name, const std::function<bool()
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (!work()) state.SkipWithError("operation failed");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(s);
     total += s;
   }
@@ -84,7 +85,8 @@ void BM_PackOurs(benchmark::State& state) {
   auto archiver = ism::make_archiver({});
   timed(state, "pack_ours", [&] {
     QFile::remove(root + "/ours.zip");
-    ism::AddJob job{root + "/ours.zip", {root + "/data/*.*"}, true, ism::StoredPaths::Relative, {}, {}};
+    ism::AddJob job{
+        root + "/ours.zip", {root + "/data/*.*"}, true, ism::StoredPaths::Relative, {}, {}};
     return archiver->add(job, {}).ok();
   });
 }

@@ -1,6 +1,4 @@
 // Code page 866 text to Unicode and back: our tables against glibc's iconv on the same text.
-#include "platform/CodePage.h"
-
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -10,6 +8,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ void BM_Iconv_Decode866(benchmark::State& state) {
     size_t out_left = out.size();
     iconv(cd, &in, &in_left, &o, &out_left);
     // The peer's result as ours is: a QString.
-    benchmark::DoNotOptimize(
-        QString(reinterpret_cast<const QChar*>(out.data()), kText.size()));
+    benchmark::DoNotOptimize(QString(reinterpret_cast<const QChar*>(out.data()), kText.size()));
   }
   iconv_close(cd);
   state.SetBytesProcessed(state.iterations() * kText.size());

@@ -1,20 +1,20 @@
 // Building the template tree of a section with 20,000 elements: our builder and item model
 // against the usual QStandardItemModel build (one item per record, parents found through a
 // key -> item hash, records in parent order as the table's index delivers them).
-#include "documents/DocumentBases.h"
-#include "documents/DocumentKeys.h"
-#include "documents/DocumentTreeModel.h"
-#include "documents/TemplateTree.h"
+#include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QStandardItemModel>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
+
+#include "documents/DocumentBases.h"
+#include "documents/DocumentKeys.h"
+#include "documents/DocumentTreeModel.h"
+#include "documents/TemplateTree.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ std::vector<ism::HeadRecord> section(int count) {
     const int parent = folders[rng() % folders.size()];
     const bool folder = rng() % 8 == 0;
     out.push_back({QString::number(k) + u'_', QString::number(parent) + u'_',
-                   static_cast<int>(rng() % 50),
-                   QStringLiteral("Документ СУБ номер %1").arg(k),
+                   static_cast<int>(rng() % 50), QStringLiteral("Документ СУБ номер %1").arg(k),
                    QStringLiteral("SMS document %1").arg(k), folder, k});
     if (folder) folders.push_back(k);
   }
@@ -72,9 +71,8 @@ void BM_QStandardItemModel_TemplateTree(benchmark::State& state) {
       item->setData(h.prj_key, Qt::UserRole + 1);
       item->setData(ism::template_picture(u'l', h.isfold, with_template.contains(h.prj_key)),
                     Qt::UserRole + 2);
-      QStandardItem* parent = h.prj_parent == QLatin1String("0_")
-                                  ? model.invisibleRootItem()
-                                  : by_key.value(h.prj_parent);
+      QStandardItem* parent = h.prj_parent == QLatin1String("0_") ? model.invisibleRootItem()
+                                                                  : by_key.value(h.prj_parent);
       if (!parent || by_key.contains(h.prj_key)) {
         delete item;
         continue;

@@ -3,6 +3,17 @@
 // The peer builds the same captions and counts the straightforward way: every level scans the
 // whole record list for its children and adds QStandardItems. Prints
 // "RATIO <name> <our time / peer time>".
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+
 #include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "documents/OperativeFile.h"
@@ -10,16 +21,6 @@
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QStandardItemModel>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
-#include <functional>
-#include <map>
 
 namespace {
 
@@ -51,11 +52,16 @@ void make_year() {
   QDir().mkpath(g_dir->path() + QStringLiteral("/BR_00001/2025"));
   const std::string path = userdocs().toStdString();
   if (!xbase::Table::create(path,
-                            {{"doc_key", T::Character, 10}, {"doc_parent", T::Character, 10},
-                             {"doc_date", T::Date, 8}, {"doc_note", T::Character, 100},
-                             {"doc_numb", T::Character, 15}, {"typ_doc", T::Character, 1},
-                             {"doc_syst", T::Character, 1}, {"condition", T::Character, 1},
-                             {"num_dp", T::Numeric, 2}, {"kod_head", T::Character, 14}},
+                            {{"doc_key", T::Character, 10},
+                             {"doc_parent", T::Character, 10},
+                             {"doc_date", T::Date, 8},
+                             {"doc_note", T::Character, 100},
+                             {"doc_numb", T::Character, 15},
+                             {"typ_doc", T::Character, 1},
+                             {"doc_syst", T::Character, 1},
+                             {"condition", T::Character, 1},
+                             {"num_dp", T::Numeric, 2},
+                             {"kod_head", T::Character, 14}},
                             {})
            .ok())
     std::abort();
@@ -97,7 +103,8 @@ void timed(benchmark::State& state, const char* name, const std::function<void()
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     body();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(s);
     best = std::min(best, s);
   }
@@ -144,9 +151,8 @@ void naive_level(const std::vector<ism::OperativeRecord>& records, const QString
 void BM_TreeNaive(benchmark::State& state) {
   timed(state, "tree_naive", [&] {
     auto records = ism::OperativeFile::read(userdocs());
-    std::stable_sort(records->begin(), records->end(), [](const auto& a, const auto& b) {
-      return a.doc_date < b.doc_date;
-    });
+    std::stable_sort(records->begin(), records->end(),
+                     [](const auto& a, const auto& b) { return a.doc_date < b.doc_date; });
     QStandardItemModel model;
     int count = 0;
     naive_level(*records, QStringLiteral("0_"), model.invisibleRootItem(), count);

@@ -34,7 +34,8 @@ long g_build_peak_mb = 0;
 std::string key_of(int i) {
   uint64_t x = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ULL;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "N%019llu", static_cast<unsigned long long>(x % 10000000000000000000ULL));
+  std::snprintf(buf, sizeof buf, "N%019llu",
+                static_cast<unsigned long long>(x % 10000000000000000000ULL));
   return buf;
 }
 
@@ -77,7 +78,9 @@ void prepare() {
   (void)t->close();
   sqlite3* db = nullptr;
   check(sqlite3_open((g_dir / "idx.sqlite").c_str(), &db), db);
-  check(sqlite3_exec(db, "CREATE TABLE t(name TEXT, kod TEXT, num REAL)", nullptr, nullptr, nullptr), db);
+  check(
+      sqlite3_exec(db, "CREATE TABLE t(name TEXT, kod TEXT, num REAL)", nullptr, nullptr, nullptr),
+      db);
   check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* ins = nullptr;
   check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr), db);
@@ -117,7 +120,8 @@ void build_ours(benchmark::State& state) {
     }
     close(fds[1]);
     double child_seconds = 0;
-    bool got = read(fds[0], &child_seconds, sizeof child_seconds) == static_cast<ssize_t>(sizeof child_seconds);
+    bool got = read(fds[0], &child_seconds, sizeof child_seconds) ==
+               static_cast<ssize_t>(sizeof child_seconds);
     close(fds[0]);
     int status = 0;
     rusage ru{};
@@ -195,9 +199,10 @@ void append_ours(benchmark::State& state) {
     std::filesystem::remove(g_dir / "app.cdx");
     (void)xbase::Table::create(path, kFields);
     auto t = open_exclusive(path);
-    auto idx = xbase::CdxIndex::create(*t, {xbase::TagSpec{"name", "name", "", false, false},
-                                            xbase::TagSpec{"kod", "kod+STR(num,10,0)", "", false, false},
-                                            xbase::TagSpec{"num", "num", "", false, false}});
+    auto idx =
+        xbase::CdxIndex::create(*t, {xbase::TagSpec{"name", "name", "", false, false},
+                                     xbase::TagSpec{"kod", "kod+STR(num,10,0)", "", false, false},
+                                     xbase::TagSpec{"num", "num", "", false, false}});
     if (!idx.ok()) return state.SkipWithError(idx.error().message.c_str());
     auto start = Clock::now();
     for (int i = 0; i < seek_count(); ++i) {
@@ -220,10 +225,11 @@ void append_sqlite(benchmark::State& state) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db);
-    check(sqlite3_exec(db,
-                       "CREATE TABLE t(name TEXT, kod TEXT, num REAL);"
-                       "CREATE INDEX a ON t(name); CREATE INDEX b ON t(kod, num); CREATE INDEX c ON t(num);",
-                       nullptr, nullptr, nullptr),
+    check(sqlite3_exec(
+              db,
+              "CREATE TABLE t(name TEXT, kod TEXT, num REAL);"
+              "CREATE INDEX a ON t(name); CREATE INDEX b ON t(kod, num); CREATE INDEX c ON t(num);",
+              nullptr, nullptr, nullptr),
           db);
     sqlite3_stmt* ins = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr), db);
@@ -254,9 +260,10 @@ int main(int argc, char** argv) {
   prepare();
   benchmark::Initialize(&argc, argv);
   using Fn = void (*)(benchmark::State&);
-  const std::pair<const char*, Fn> runs[] = {{"build/ours", build_ours},     {"build/sqlite", build_sqlite},
-                                             {"seek/ours", seek_ours},       {"seek/sqlite", seek_sqlite},
-                                             {"append3/ours", append_ours}, {"append3/sqlite", append_sqlite}};
+  const std::pair<const char*, Fn> runs[] = {
+      {"build/ours", build_ours},    {"build/sqlite", build_sqlite},
+      {"seek/ours", seek_ours},      {"seek/sqlite", seek_sqlite},
+      {"append3/ours", append_ours}, {"append3/sqlite", append_sqlite}};
   for (const auto& [name, fn] : runs) {
     auto* b = benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);
     if (fn == build_ours) b->UseManualTime();

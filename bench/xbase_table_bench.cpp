@@ -109,7 +109,8 @@ void sqlite_append(benchmark::State& state) {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db);
     check(sqlite3_exec(db, "CREATE TABLE t(kod TEXT, name TEXT, num REAL, dat TEXT, cnt INTEGER)",
-                       nullptr, nullptr, nullptr), db);
+                       nullptr, nullptr, nullptr),
+          db);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* ins = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?,?)", -1, &ins, nullptr), db);
@@ -141,7 +142,8 @@ void sqlite_scan(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2((g_dir / "bench.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+    check(sqlite3_open_v2((g_dir / "bench.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+          db);
     sqlite3_stmt* sel = nullptr;
     check(sqlite3_prepare_v2(db, "SELECT kod, name, num, dat, cnt FROM t", -1, &sel, nullptr), db);
     double sum = 0;
@@ -172,10 +174,18 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/xbase-bench-XXXXXX";
   g_dir = ::mkdtemp(tmpl);
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("append/ours", ours_append)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("scan/ours", ours_scan)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("append/sqlite", sqlite_append)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("scan/sqlite", sqlite_scan)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("append/ours", ours_append)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("scan/ours", ours_scan)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("append/sqlite", sqlite_append)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("scan/sqlite", sqlite_scan)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(g_dir);

@@ -41,7 +41,8 @@ void walk(xbase::Table& t, size_t file_size) {
     read_all_fields(t);
   if (steps >= limit) std::abort();  // more records than the file can hold
   steps = 0;
-  for (auto st = t.bottom(); st.ok() && !t.bof() && !t.eof() && steps < 64; st = t.skip(-1), ++steps)
+  for (auto st = t.bottom(); st.ok() && !t.bof() && !t.eof() && steps < 64;
+       st = t.skip(-1), ++steps)
     read_all_fields(t);
   auto count = t.record_count();
   if (count.ok() && *count > 0) {

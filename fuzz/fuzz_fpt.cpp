@@ -119,14 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Variant& v = kVariants[data[0] % 4];
   uint32_t pointers[4];
   for (int i = 0; i < 4; ++i) {
-    pointers[i] = static_cast<uint32_t>(data[1 + 4 * i]) | (static_cast<uint32_t>(data[2 + 4 * i]) << 8) |
+    pointers[i] = static_cast<uint32_t>(data[1 + 4 * i]) |
+                  (static_cast<uint32_t>(data[2 + 4 * i]) << 8) |
                   (static_cast<uint32_t>(data[3 + 4 * i]) << 16) |
                   (static_cast<uint32_t>(data[4 + 4 * i]) << 24);
   }
   const auto dbf = scratch_dir() / "t.dbf";
   auto memo = dbf;
   memo.replace_extension(v.memo_extension);
-  std::filesystem::remove(scratch_dir() / (v.memo_extension == std::string(".fpt") ? "t.dbt" : "t.fpt"));
+  std::filesystem::remove(scratch_dir() /
+                          (v.memo_extension == std::string(".fpt") ? "t.dbt" : "t.fpt"));
   write_file(dbf, table_bytes(v, pointers));
   write_file(memo, std::string(reinterpret_cast<const char*>(data) + 17, size - 17));
 

@@ -1,10 +1,10 @@
 // Fuzzes the package trailer and description reader, the import mark and the recovery cut.
-#include "exchange/Package.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
+
+#include "exchange/Package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;

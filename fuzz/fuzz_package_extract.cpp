@@ -1,13 +1,13 @@
 // Fuzzes the extraction path: listing and extracting an arbitrary archive into a staging
 // directory must never write outside it, never leave a link, and stay within the byte limit.
-#include "platform/ArchiveReading.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
+
+#include "platform/ArchiveReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (r.ok() && total > options.max_bytes) __builtin_trap();
   // Nothing may appear beside the staging directory.
-  if (QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() != 2) __builtin_trap();
+  if (QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() != 2)
+    __builtin_trap();
   return 0;
 }

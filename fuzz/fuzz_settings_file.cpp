@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the settings file reader; whatever it accepted must survive being
 // written and read again unchanged.
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ism::Globals g;

@@ -1,5 +1,10 @@
 // The ism executable: reads the command line, prepares the shared globals as the entry program
 // does, creates the application object and runs it until the exit procedure ends it.
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
 #include "app/ApplicationOptions.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
@@ -9,11 +14,6 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "platform/ui/QtPrompter.h"
-
-#include <QApplication>
-#include <QDir>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
   // program's own directory becomes the working directory.
   ism::Globals globals;
   const QString launch_dir = QDir::currentPath();
-  ism::startup_globals(globals, options.user_given ? QStringList{options.user_argument}
-                                                   : QStringList{},
-                       launch_dir);
+  ism::startup_globals(
+      globals, options.user_given ? QStringList{options.user_argument} : QStringList{}, launch_dir);
   ism::enter_program_directory(ism::program_directory());
   // A named installation is where its settings file lies, whatever the launch directory says.
   QString root = ism::default_installation_root();
@@ -70,9 +69,8 @@ int main(int argc, char** argv) {
   try {
     ism::Application app(globals, *prompter, clock, options, root);
     if (qt_prompter) {
-      QObject::connect(&app, &ism::Application::forms_changed, &app, [&app, qt_prompter] {
-        qt_prompter->set_parent(app.main_window());
-      });
+      QObject::connect(&app, &ism::Application::forms_changed, &app,
+                       [&app, qt_prompter] { qt_prompter->set_parent(app.main_window()); });
     }
     return app.do_run();
   } catch (const ism::ProgramExit& e) {

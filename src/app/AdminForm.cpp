@@ -60,8 +60,8 @@ bool AdminForm::init_ship(const std::function<void()>& import_init,
                           const std::function<std::optional<QString>()>& ship_name) {
   g_.SPR_user = g_.SPR_user.trimmed();
   g_.SPR_soft = g_.SPR_soft.trimmed();
-  g_.SPR_klas = join_path(join_path(g_.SPR_soft, QStringLiteral("VES_DATA")),
-                          QStringLiteral("CLASS"));
+  g_.SPR_klas =
+      join_path(join_path(g_.SPR_soft, QStringLiteral("VES_DATA")), QStringLiteral("CLASS"));
   init_public(g_, prompter_, clock_);
   if (import_init) import_init();
   if (!ship_name) return false;

@@ -1,17 +1,18 @@
 // The logic of the settings form `admin`: restoring the settings at start ("STOR"), the module
 // guards of the page "ACCESS", leaving the form with "SAVE" or "CANCEL" (`ex_admin`) and the
-// vessel's "Init Ship". The settings' own part of the first three is SettingsRestore. The window (ui/AdminDialog) shows the fields and calls these; it asks
-// the "ADMIN" password itself before a "GET" opening.
+// vessel's "Init Ship". The settings' own part of the first three is SettingsRestore. The window
+// (ui/AdminDialog) shows the fields and calls these; it asks the "ADMIN" password itself before a
+// "GET" opening.
 #pragma once
-
-#include "app/Globals.h"
-#include "platform/Clock.h"
-#include "platform/Prompter.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
 
 namespace ism {
 

@@ -5,14 +5,14 @@
 namespace ism {
 
 bool is_ship_program(const QString& program_path) {
-  return QFileInfo(program_path).baseName().compare(QLatin1String("rud_ized"),
-                                                    Qt::CaseInsensitive) == 0;
+  return QFileInfo(program_path)
+             .baseName()
+             .compare(QLatin1String("rud_ized"), Qt::CaseInsensitive) == 0;
 }
 
 QString non_interactive_password() { return qEnvironmentVariable("ISM_PASSWORD"); }
 
-ApplicationOptions parse_application_options(const QStringList& args,
-                                             const QString& program_path) {
+ApplicationOptions parse_application_options(const QStringList& args, const QString& program_path) {
   ApplicationOptions o;
   o.is_ship = is_ship_program(program_path);
   for (int i = 0; i < args.size(); ++i) {

@@ -44,8 +44,7 @@ struct ApplicationOptions {
 };
 
 // args are the arguments after the program path; program_path decides the on-board name.
-ApplicationOptions parse_application_options(const QStringList& args,
-                                             const QString& program_path);
+ApplicationOptions parse_application_options(const QStringList& args, const QString& program_path);
 
 // True when the program file is named rud_ized (any case, any extension).
 bool is_ship_program(const QString& program_path);

@@ -4,15 +4,15 @@
 // callers expect, 0 meaning "none".
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Prompter.h"
-
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
 
 namespace ism {
 

@@ -1,13 +1,12 @@
 // The file and directory procedures of CommonProcedures.h.
-#include "app/CommonProcedures.h"
-
-#include "platform/CodePage.h"
-#include "platform/Paths.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include "app/CommonProcedures.h"
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 namespace ism {
 
@@ -27,7 +26,8 @@ constexpr unsigned char kDbase4SqlMemo = 203;
 
 QStringList wrap_lines(const QString& text, int width) {
   QString normal = text;
-  normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  normal.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QStringList out;
   for (const QString& line : normal.split(QLatin1Char('\n'))) {
     if (width <= 0 || line.size() <= width) {
@@ -81,8 +81,8 @@ bool filedelete(const QString& mask, Prompter& prompter, bool ask) {
   const auto dir = find_path(info.path());
   if (!dir) return true;
   const QRegularExpression pattern(
-      QRegularExpression::wildcardToRegularExpression(info.fileName(),
-                                                      QRegularExpression::UnanchoredWildcardConversion),
+      QRegularExpression::wildcardToRegularExpression(
+          info.fileName(), QRegularExpression::UnanchoredWildcardConversion),
       QRegularExpression::CaseInsensitiveOption);
   const QRegularExpression anchored(QRegularExpression::anchoredPattern(pattern.pattern()),
                                     QRegularExpression::CaseInsensitiveOption);

@@ -1,9 +1,9 @@
 // uspass: the stored form of a user's password.
-#include "app/CommonProcedures.h"
-
 #include <sodium.h>
 
 #include <array>
+
+#include "app/CommonProcedures.h"
 
 namespace ism {
 

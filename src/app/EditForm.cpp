@@ -41,7 +41,9 @@ class CurrentSlot {
 }  // namespace
 
 EditForm::EditForm(DataEnv& env, QString ali, QString what_do)
-    : env_(env), ali_(ali.trimmed().toUpper()), what_do_(what_do.trimmed().toUpper()),
+    : env_(env),
+      ali_(ali.trimmed().toUpper()),
+      what_do_(what_do.trimmed().toUpper()),
       buffer_(ali_) {}
 
 EditForm::~EditForm() { EditForm::destroy(); }
@@ -130,8 +132,7 @@ bool EditForm::save() {
       (void)table.flush();
     }
   }
-  if (!st.ok())
-    env_.prompter.message(QString::fromStdString(st.error().message), Icon::Stop);
+  if (!st.ok()) env_.prompter.message(QString::fromStdString(st.error().message), Icon::Stop);
   saved_ = saved_ || ok;
   return ok;
 }

@@ -19,11 +19,11 @@
 // loading and saving, as for every edit of a shared table.
 #pragma once
 
-#include "data/DataEnv.h"
-#include "references/RecordBuffer.h"
-
 #include <QString>
 #include <memory>
+
+#include "data/DataEnv.h"
+#include "references/RecordBuffer.h"
 
 namespace ism {
 

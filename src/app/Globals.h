@@ -8,13 +8,13 @@
 // Tables whose rows the program numbers from 1 are QLists indexed from 0: row n is [n - 1].
 #pragma once
 
-#include "platform/HashedPassword.h"
-
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "platform/HashedPassword.h"
 
 namespace ism {
 
@@ -28,7 +28,7 @@ struct Periodicity {
 
 // A row of aPosition.
 struct ShipPosition {
-  QString code;     // "0001" .. "0010"
+  QString code;  // "0001" .. "0010"
   QString name_ru;
   QString name_en;
 };
@@ -51,29 +51,29 @@ struct Globals {
   // --- Set by the entry program ---------------------------------------------------------------
   QString user_name = QStringLiteral("RADA");  // at most 8 characters, upper case
   QString comp_name = QStringLiteral("RADA");
-  QString user_code;                           // 4 characters once the user is identified
-  int user_rht = 0;                            // rights level 0..7
-  QString korv_startdir;                       // start directory with a trailing separator, or empty
-  QString korv_editlibr;                       // "YES" enables the PDF library editor
-  bool is_ship = false;                        // the application object's isShip
+  QString user_code;      // 4 characters once the user is identified
+  int user_rht = 0;       // rights level 0..7
+  QString korv_startdir;  // start directory with a trailing separator, or empty
+  QString korv_editlibr;  // "YES" enables the PDF library editor
+  bool is_ship = false;   // the application object's isShip
 
   // --- Settings (kept in the settings file) ---------------------------------------------------
   // The member initialisers are the state before a settings file is read: settings created empty
   // and given their upgrade defaults, so a file lacking a variable leaves that default in place.
-  QString SPR_soft;     // program files: document bases, new-year templates, help, pictures
-  QString SPR_klas;     // shared references
-  QString SPR_pict;     // pictures; always SPR_soft + "/PICT" after init_public
-  QString SPR_user = QString(40, QLatin1Char(' '));  // user's documents, per branch and year
-  QString SPR_back = QString(80, QLatin1Char(' '));  // office-vessel mail
+  QString SPR_soft;  // program files: document bases, new-year templates, help, pictures
+  QString SPR_klas;  // shared references
+  QString SPR_pict;  // pictures; always SPR_soft + "/PICT" after init_public
+  QString SPR_user = QString(40, QLatin1Char(' '));    // user's documents, per branch and year
+  QString SPR_back = QString(80, QLatin1Char(' '));    // office-vessel mail
   QString SPR_rar = QString::fromLatin1(kDefaultRar);  // the external archiver's program
-  QString SPR_comp;     // company full name
-  QString SPR_rek;      // company brief name, 4 characters
-  QString SPR_city;     // office city; on board the ship's name
+  QString SPR_comp;                                    // company full name
+  QString SPR_rek;                                     // company brief name, 4 characters
+  QString SPR_city;                                    // office city; on board the ship's name
   QString SPR_vat = QString(10, QLatin1Char(' '));
   QString SPR_cur;
   QString SPR_acct;
   int SPR_maxfixt = 0;
-  int SPR_outlook = 0;  // non-zero: the mail centre uses the mail client
+  int SPR_outlook = 0;        // non-zero: the mail centre uses the mail client
   HashedPassword SPR_passw;   // "A" administrator password
   HashedPassword SPR_analis;  // "F" function password
   HashedPassword SPR_passwe;  // "E" extension password
@@ -122,8 +122,8 @@ struct Globals {
   QString name_outgoing;
   QString name_ControlDocs;
   QString name_Office;
-  QString cNextKey_add;  // scratch: next free key when system folders are added
-  QString cParent_add;   // scratch: parent key when system folders are added
+  QString cNextKey_add;            // scratch: next free key when system folders are added
+  QString cParent_add;             // scratch: parent key when system folders are added
   QList<Periodicity> aTempl_when;  // 16 rows
   QStringList aTempl_who;          // 8 rows
   QList<ShipPosition> aPosition;   // 10 rows

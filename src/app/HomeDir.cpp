@@ -1,9 +1,9 @@
 #include "app/HomeDir.h"
 
+#include <QFile>
+
 #include "app/CommonProcedures.h"
 #include "platform/Paths.h"
-
-#include <QFile>
 
 namespace ism {
 

@@ -6,9 +6,9 @@
 // the template "korv_res.dbf" / "korv_res.fpt" in SPR_soft when either is missing.
 #pragma once
 
-#include "app/Globals.h"
-
 #include <QString>
+
+#include "app/Globals.h"
 
 namespace ism {
 

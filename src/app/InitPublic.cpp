@@ -12,7 +12,9 @@ namespace {
 // The messages of init_public and ok_path are titled "ISM" whatever prg_name says.
 class TitleScope {
  public:
-  explicit TitleScope(Prompter& p) : p_(p), saved_(p.title()) { p.set_title(QStringLiteral("ISM")); }
+  explicit TitleScope(Prompter& p) : p_(p), saved_(p.title()) {
+    p.set_title(QStringLiteral("ISM"));
+  }
   ~TitleScope() { p_.set_title(saved_); }
   TitleScope(const TitleScope&) = delete;
   TitleScope& operator=(const TitleScope&) = delete;
@@ -23,9 +25,9 @@ class TitleScope {
 };
 
 void show_cannot_create(const Globals& g, Prompter& prompter) {
-  prompter.message(QStringLiteral("ERROR! Directory ") + g.SPR_user +
-                       QStringLiteral("Can't Be Created ..."),
-                   Icon::Stop);
+  prompter.message(
+      QStringLiteral("ERROR! Directory ") + g.SPR_user + QStringLiteral("Can't Be Created ..."),
+      Icon::Stop);
 }
 
 // Creates the user's documents directory with its marker; false (after the message) when
@@ -81,8 +83,7 @@ void init_public(Globals& g, Prompter& prompter, const Clock& clock) {
     const bool user_ok = dir_has_files(g.SPR_user) || make_user_dir(g, prompter);
     if (user_ok && DIRMAKE(g.dir_tmp))
       memowrit(join_path(resolve_path(g.dir_tmp), QStringLiteral("tmp.txt")),
-               QStringLiteral("DIRECTORY FOR ") + g.prg_name +
-                   QStringLiteral(" TEMPORARY FILES"));
+               QStringLiteral("DIRECTORY FOR ") + g.prg_name + QStringLiteral(" TEMPORARY FILES"));
   }
 
   // These get no marker: an empty one is made again at every start. A directory whose setting

@@ -3,12 +3,12 @@
 // of an installation are usable. The messages of both are titled "ISM".
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QList>
-#include <QStringList>
 
 namespace ism {
 

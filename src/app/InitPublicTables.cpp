@@ -45,8 +45,8 @@ void names_head(Globals& g) {
   const char* p = "Процедура";
   const char* i = "Инструкция";
   g.office_docs = {
-      row("C1 Руководство по Системе Управления Безопасностью", r,
-          "C1 Main Safety Company Manual", r),
+      row("C1 Руководство по Системе Управления Безопасностью", r, "C1 Main Safety Company Manual",
+          r),
       row("C2 Береговой Аварийный План ", p, "C2 Shore Based Emergency Plan", p),
       row("C3 Руководство по Технической Эксплуатации Судов", i, "C3 Vessel's Maintenance Manual",
           i),
@@ -65,8 +65,8 @@ void names_head(Globals& g) {
       row("V4 Руководство по Погрузке-Выгрузке и Транспортировке Груза", i,
           "V4 Cargo's loading - unloading and transportation instruction", i),
       row("V5 Судовой Аварийный План", i, "V5 Shipboard Emergency Plan", i),
-      row("V6 Процедура По Техническому Обслуживанию Судовых Технических Средств и Конструкций",
-          i, "V6 Maintenance's procedure", i),
+      row("V6 Процедура По Техническому Обслуживанию Судовых Технических Средств и Конструкций", i,
+          "V6 Maintenance's procedure", i),
       row("V7 Папка Судовых Процедур и Информации", i,
           "V7 File Of Shipboard Procedures And Information", i),
       row("V8 Буклет. Основные Потенциально Возможные Аварийные Ситуации", i,
@@ -104,10 +104,14 @@ QList<Periodicity> templ_when_table() {
 
 QStringList templ_who_table() {
   return {
-      QStringLiteral("Назначенным лицом"),  QStringLiteral("Сотрудником/членом экипажа"),
-      QStringLiteral("Техническим менеджером"), QStringLiteral("Старшим помощником"),
-      QStringLiteral("Капитаном"),          QStringLiteral("Членом экипажа"),
-      QStringLiteral("Вахтенным"),          QStringLiteral("Старшим механиком"),
+      QStringLiteral("Назначенным лицом"),
+      QStringLiteral("Сотрудником/членом экипажа"),
+      QStringLiteral("Техническим менеджером"),
+      QStringLiteral("Старшим помощником"),
+      QStringLiteral("Капитаном"),
+      QStringLiteral("Членом экипажа"),
+      QStringLiteral("Вахтенным"),
+      QStringLiteral("Старшим механиком"),
   };
 }
 

@@ -1,5 +1,7 @@
 #include "app/InstallationOffer.h"
 
+#include <QDir>
+
 #include "app/DemoContent.h"
 #include "app/InitPublic.h"
 #include "app/Installation.h"
@@ -7,17 +9,16 @@
 #include "app/SettingsFile.h"
 #include "platform/Paths.h"
 
-#include <QDir>
-
 namespace ism {
 
 bool holds_no_installation(const QString& root) {
   if (Installation::is_empty_dir(root)) return true;
-  const QFileInfoList entries =
-      QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  const QFileInfoList entries = QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden | QDir::System);
   for (const QFileInfo& e : entries) {
-    const bool settings = e.isFile() && (e.fileName().compare(settings_file_name(false), Qt::CaseInsensitive) == 0 ||
-                                         e.fileName().compare(settings_file_name(true), Qt::CaseInsensitive) == 0);
+    const bool settings =
+        e.isFile() && (e.fileName().compare(settings_file_name(false), Qt::CaseInsensitive) == 0 ||
+                       e.fileName().compare(settings_file_name(true), Qt::CaseInsensitive) == 0);
     if (!settings) return false;
   }
   return true;
@@ -66,7 +67,8 @@ OfferOutcome offer_new_installation(const QString& root, Prompter& prompter, con
     prompter.message(QString::fromStdString(st.error().message), Icon::Stop);
     return OfferOutcome::Failed;
   }
-  if (administrator) *administrator = options.demo ? QString::fromLatin1(demo::kAdminName) : options.admin_name;
+  if (administrator)
+    *administrator = options.demo ? QString::fromLatin1(demo::kAdminName) : options.admin_name;
   return OfferOutcome::Created;
 }
 

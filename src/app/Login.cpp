@@ -24,8 +24,8 @@ QString stored_password(const UserEntry& user) {
   return field(user.user3) + field(user.user1);
 }
 
-LoginOutcome login_user(UserList& users, const QString& user_name,
-                        const QString& blank_password, const PasswuFn& passwu) {
+LoginOutcome login_user(UserList& users, const QString& user_name, const QString& blank_password,
+                        const PasswuFn& passwu) {
   LoginOutcome out;
   const QString name = user_name.trimmed().toUpper();
   bool ok = true;

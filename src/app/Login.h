@@ -62,7 +62,7 @@ using PasswuFn = std::function<bool(const QString& stored, const QString& name)>
 // Looks up user_name, reads its level and asks its password. blank_password is the stored form
 // of a user without a password (uspass of ten blanks): such a user cannot log in, since the
 // password dialog never matches it.
-LoginOutcome login_user(UserList& users, const QString& user_name,
-                        const QString& blank_password, const PasswuFn& passwu);
+LoginOutcome login_user(UserList& users, const QString& user_name, const QString& blank_password,
+                        const PasswuFn& passwu);
 
 }  // namespace ism

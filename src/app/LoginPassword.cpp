@@ -7,10 +7,17 @@ namespace ism {
 const HashedPassword* passw_password(const Globals& g, int guard) {
   const HashedPassword* p = nullptr;
   switch (guard) {
-    case 1: p = &g.SPR_analis; break;
-    case 2: p = &g.SPR_passw; break;
-    case 4: p = &g.SPR_passwe; break;
-    default: return nullptr;
+    case 1:
+      p = &g.SPR_analis;
+      break;
+    case 2:
+      p = &g.SPR_passw;
+      break;
+    case 4:
+      p = &g.SPR_passwe;
+      break;
+    default:
+      return nullptr;
   }
   return p->is_empty() ? nullptr : p;
 }

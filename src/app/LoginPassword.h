@@ -4,9 +4,9 @@
 // Both compare the typed text padded to 10 characters; neither keeps a password in clear.
 #pragma once
 
-#include "app/Globals.h"
-
 #include <QString>
+
+#include "app/Globals.h"
 
 namespace ism {
 

@@ -104,16 +104,15 @@ QList<MenuBar> bar_ism(bool is_ship) {
            "oFormIsm.comGrTree.ComNewFold"),
       item(4, "Редактировать Элемент Дерева", "edit.bmp", "W R>=3 R!=6",
            "oFormIsm.comGrTree.ComEdit"),
-      item(5, "Удалить Элемент Дерева", "del_16.bmp", "W R>=4 R!=6",
-           "oFormIsm.comGrTree.ComDel"),
+      item(5, "Удалить Элемент Дерева", "del_16.bmp", "W R>=4 R!=6", "oFormIsm.comGrTree.ComDel"),
       separator(6),
       item(7, "Заменить Изображение Документа", "uimage16.bmp", "W R>=3 R!=6",
            "oFormIsm.rep_template", args({"GEN"})),
-      item(8, "Заменить Шаблон Документа", "udocum16.bmp", "W R>=5 R!=6",
-           "oFormIsm.rep_template", args({"MEMO"})),
+      item(8, "Заменить Шаблон Документа", "udocum16.bmp", "W R>=5 R!=6", "oFormIsm.rep_template",
+           args({"MEMO"})),
       item(9, "Версия", "reviz16.bmp", "W R>=7", "ed_head"),
-      item(10, "Печать Всего Документа", "full16.bmp", "S R>=1",
-           "oFormPages.print_com2.do_rep", args({"VIEW", "true"})),
+      item(10, "Печать Всего Документа", "full16.bmp", "S R>=1", "oFormPages.print_com2.do_rep",
+           args({"VIEW", "true"})),
       item(11, "Печать Списка Шаблонов", "print_16.bmp", "W", "oFormIsm.print_tree"),
       separator(14),
       item(15, "Создать Папку Для Документов", "new_16.bmp", "W", "oFormIsm.doc_fold",
@@ -121,8 +120,7 @@ QList<MenuBar> bar_ism(bool is_ship) {
       item(16, "Изображение Для Папки Документов", "newim_16.bmp", "W", "oFormIsm.doc_fold",
            args({"IMAGE"})),
       item(17, "Создать Документ", "add2_16.bmp", "W", "oFormIsm.commandMain1.ComGenWord"),
-      item(18, "Создать Графичекий Объект", "image_16.bmp", "W",
-           "oFormIsm.commandMain1.ComGenBmp"),
+      item(18, "Создать Графичекий Объект", "image_16.bmp", "W", "oFormIsm.commandMain1.ComGenBmp"),
       item(19, "Редактировать Документ", "edit_16.bmp", "W", "oFormIsm.commandMain1.ComEdit"),
       item(20, "Найти Документ(Папку)", "find_16.bmp", "W", "oFormIsm.commandMain1.ComSend"),
       item(21, "Переименовать Документ(Папку)", "ren16.bmp", "W", "oFormIsm.rename_doc"),
@@ -135,15 +133,13 @@ QList<MenuBar> bar_ism(bool is_ship) {
     bars << item(26, "Импорт Руководств", "imp_16.bmp", "W", "exp_docs", args({"IMPORT"}));
     bars << item(28, "Экспорт Оперативных Документов Судна ", "exp_16.bmp", "B", "exp_ship");
   } else {
-    bars << item(27, "Экспорт Руководств ", "exp_16.bmp", "W R>=7", "exp_docs",
-                 args({"EXPORT"}));
+    bars << item(27, "Экспорт Руководств ", "exp_16.bmp", "W R>=7", "exp_docs", args({"EXPORT"}));
     bars << item(28, "Экспорт Оперативных Документов Офиса ", "exp_16.bmp", "B", "exp_ship");
   }
   bars << separator(29)
        << item(30, "Чек-Листы, требующие оперативного заполнения", "time_116.bmp", "B",
                "CALL_POSITION")
-       << separator(31)
-       << item(32, "Выход", "exit_s16.bmp", "", "KORV_EXIT", {}, "Ctrl+Q");
+       << separator(31) << item(32, "Выход", "exit_s16.bmp", "", "KORV_EXIT", {}, "Ctrl+Q");
   return bars;
 }
 
@@ -164,10 +160,8 @@ QList<MenuBar> options() {
            args({"b_r"})),
       item(10, "Ремонт Структуры Дерева Документов", "rep_16.bmp", "N", "tr_repair"),
       separator(11),
-      item(12, "Архивация / Извлечение из Архива ", "ism_rar.bmp", "N", "to_arch",
-           args({"ARCH"})),
-      item(13, "Копирование / Восстановление ", "backup16.bmp", "N", "to_arch",
-           args({"BACKUP"})),
+      item(12, "Архивация / Извлечение из Архива ", "ism_rar.bmp", "N", "to_arch", args({"ARCH"})),
+      item(13, "Копирование / Восстановление ", "backup16.bmp", "N", "to_arch", args({"BACKUP"})),
       separator(14),
       item(15, "Создать INIT файл СУДНА", "exp_16.bmp", "V R>=7", "exp_imp", args({"EXPORT"})),
   };
@@ -211,7 +205,8 @@ QList<ShortcutItem> edtshort_menu() {
       {QStringLiteral("\\<Paste"), QStringLiteral("Pastes the contents of the Clipboard"),
        QStringLiteral("Ctrl+V"), QStringLiteral("paste")},
       {QStringLiteral("Cle\\<ar"),
-       QStringLiteral("Removes the selection and does not place it onto the Clipboard"), {},
+       QStringLiteral("Removes the selection and does not place it onto the Clipboard"),
+       {},
        QStringLiteral("clear")},
   };
 }

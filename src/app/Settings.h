@@ -4,11 +4,11 @@
 // member initialisers of Globals; settings_upgrade_defaults() restores them for one object.
 #pragma once
 
-#include "app/Globals.h"
-
 #include <QList>
 #include <QString>
 #include <variant>
+
+#include "app/Globals.h"
 
 namespace ism {
 

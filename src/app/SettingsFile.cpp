@@ -1,13 +1,13 @@
 #include "app/SettingsFile.h"
 
-#include "app/Settings.h"
-#include "platform/Paths.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
+
+#include "app/Settings.h"
+#include "platform/Paths.h"
 
 namespace ism {
 
@@ -22,12 +22,23 @@ QString quote(const QString& s) {
   out += QLatin1Char('"');
   for (QChar c : s) {
     switch (c.unicode()) {
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '"': out += QLatin1String("\\\""); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\t': out += QLatin1String("\\t"); break;
-      default: out += c;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '"':
+        out += QLatin1String("\\\"");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
+      default:
+        out += c;
     }
   }
   out += QLatin1Char('"');
@@ -49,12 +60,23 @@ std::optional<QString> unquote(QStringView v) {
     }
     if (++i >= v.size() - 1) return std::nullopt;
     switch (v[i].unicode()) {
-      case '\\': out += QLatin1Char('\\'); break;
-      case '"': out += QLatin1Char('"'); break;
-      case 'n': out += QLatin1Char('\n'); break;
-      case 'r': out += QLatin1Char('\r'); break;
-      case 't': out += QLatin1Char('\t'); break;
-      default: return std::nullopt;
+      case '\\':
+        out += QLatin1Char('\\');
+        break;
+      case '"':
+        out += QLatin1Char('"');
+        break;
+      case 'n':
+        out += QLatin1Char('\n');
+        break;
+      case 'r':
+        out += QLatin1Char('\r');
+        break;
+      case 't':
+        out += QLatin1Char('\t');
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return out;
@@ -188,9 +210,9 @@ xbase::Result<QByteArray> format_settings(const Globals& g) {
         const HashedPassword& p = g.*std::get<HashedPassword Globals::*>(setting.member);
         const QString stored = p.stored_form();
         if (!p.is_empty() && stored.isEmpty())
-          return xbase::make_error(xbase::ErrorKind::Io,
-                                   "the password " + setting.name.toStdString() +
-                                       " could not be hashed");
+          return xbase::make_error(
+              xbase::ErrorKind::Io,
+              "the password " + setting.name.toStdString() + " could not be hashed");
         line += QLatin1String(" C ") + quote(stored);
         break;
       }
@@ -198,9 +220,9 @@ xbase::Result<QByteArray> format_settings(const Globals& g) {
         line += QLatin1String(" N ") + QString::number(g.*std::get<int Globals::*>(setting.member));
         break;
       case SettingKind::Logical:
-        line += QLatin1String(" L ") +
-                (g.*std::get<bool Globals::*>(setting.member) ? QLatin1String("T")
-                                                           : QLatin1String("F"));
+        line += QLatin1String(" L ") + (g.*std::get<bool Globals::*>(setting.member)
+                                            ? QLatin1String("T")
+                                            : QLatin1String("F"));
         break;
     }
     out += line + QLatin1Char('\n');
@@ -209,7 +231,8 @@ xbase::Result<QByteArray> format_settings(const Globals& g) {
     if (find_setting(it.key())) continue;  // a known name always comes from its member
     const QVariant& v = it.value();
     if (v.typeId() == QMetaType::Bool)
-      out += it.key() + QLatin1String(" L ") + (v.toBool() ? QLatin1String("T") : QLatin1String("F"));
+      out +=
+          it.key() + QLatin1String(" L ") + (v.toBool() ? QLatin1String("T") : QLatin1String("F"));
     else if (v.typeId() == QMetaType::Double)
       out += it.key() + QLatin1String(" N ") + format_number(v.toDouble());
     else

@@ -18,11 +18,11 @@
 // Variables this version does not know are kept in Globals::other_settings and written back.
 #pragma once
 
-#include "app/Globals.h"
-#include "xbase/Result.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "app/Globals.h"
+#include "xbase/Result.h"
 
 namespace ism {
 

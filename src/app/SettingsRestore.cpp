@@ -25,8 +25,9 @@ bool settings_leave_form(Globals& g, bool save, Prompter& prompter, const Clock&
   settings_normalise(g);
   if (save) {
     if (!write_settings_file(path, g).ok()) {
-      prompter.message(QStringLiteral("ERROR! File ") + path + QStringLiteral(" Can't Be Saved ..."),
-                       Icon::Stop);
+      prompter.message(
+          QStringLiteral("ERROR! File ") + path + QStringLiteral(" Can't Be Saved ..."),
+          Icon::Stop);
       return false;
     }
   } else if (file_exists(path)) {

@@ -2,11 +2,11 @@
 // the form calls these and only shows itself when told to.
 #pragma once
 
+#include <QString>
+
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QString>
 
 namespace ism {
 

@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "platform/Paths.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include "platform/Paths.h"
 
 namespace ism {
 

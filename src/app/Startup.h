@@ -3,10 +3,10 @@
 // and the program's own directory as the working directory.
 #pragma once
 
-#include "app/Globals.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "app/Globals.h"
 
 namespace ism {
 

@@ -1,8 +1,8 @@
 #include "app/StartupShutdown.h"
 
-#include "platform/Paths.h"
-
 #include <QProcess>
+
+#include "platform/Paths.h"
 
 namespace ism {
 

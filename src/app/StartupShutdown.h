@@ -3,11 +3,11 @@
 // released, and where the help file is.
 #pragma once
 
-#include "app/Globals.h"
-#include "platform/Prompter.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "app/Globals.h"
+#include "platform/Prompter.h"
 
 namespace ism {
 

@@ -53,10 +53,10 @@ QList<CatalogueEntry> build() {
   list << new_file(entry("FIND_KEY", 1, "find_key.dbf", DirKind::Klas,
                          {tag("key_kod", "key_kod"), tag("key_name", "key_name")}),
                    "FIND_KEY");
-  list << new_file(entry("FIND_DOC", 2, "find_doc.dbf", DirKind::Klas,
-                         {tag("key_kod", "key_kod+doc_name"),
-                          tag("mdir", "mdir+head_key+STR(num_page,3,0)")}),
-                   "FIND_DOC");
+  list << new_file(
+      entry("FIND_DOC", 2, "find_doc.dbf", DirKind::Klas,
+            {tag("key_kod", "key_kod+doc_name"), tag("mdir", "mdir+head_key+STR(num_page,3,0)")}),
+      "FIND_DOC");
   CatalogueEntry vessel = entry("VESSEL", 3, "shipfile.dbf", DirKind::Klas,
                                 {tag("shipfile", "shipname"), tag("dir_br", "dir_br")});
   vessel.alias = QStringLiteral("SHIPFILE");
@@ -67,23 +67,22 @@ QList<CatalogueEntry> build() {
       entry("ISM_REM", 0, "ISM_REM.dbf", DirKind::Klas,
             {tag("kod_ism", "kod_ism"), tag("kod_typ", "kod_typ+name_ism")}),
       {c("kod_ism", 4), c("kod_typ", 2), c("name_typ", 60), c("NAME_ism", 2), m("NOTE_ISM")});
-  list << inline_created(entry("ISM_TYP", 0, "ISM_TYP.dbf", DirKind::Klas,
-                               {tag("kod_typ", "kod_typ")}),
-                         {c("kod_typ", 2), c("name_typ", 60)});
   list << inline_created(
-      entry("POSITION", 0, "POSITION.dbf", DirKind::Klas,
-            {tag("kod", "kod"), tag("name", "name"), tag("numb", "numb")}),
-      {c("kod", 4), c("name", 30), c("namer", 30), c("numb", 3)});
+      entry("ISM_TYP", 0, "ISM_TYP.dbf", DirKind::Klas, {tag("kod_typ", "kod_typ")}),
+      {c("kod_typ", 2), c("name_typ", 60)});
+  list << inline_created(entry("POSITION", 0, "POSITION.dbf", DirKind::Klas,
+                               {tag("kod", "kod"), tag("name", "name"), tag("numb", "numb")}),
+                         {c("kod", 4), c("name", 30), c("namer", 30), c("numb", 3)});
   list << entry("OILTYPE", 5, "oiltype.dbf", DirKind::Klas, {});
   list << entry("KLASVAL", 6, "klasval.dbf", DirKind::User,
                 {tag("name_count", "name_count"), tag("kod_val", "kod_val", "!EMPTY(val_engnam)"),
                  tag("kod_count", "kod_count")});
   list << entry("FIRM", 7, "firm.dbf", DirKind::Klas, {tag("fkey", "fkey"), tag("name", "name")});
-  list << entry("HEAD", 10, "head.dbf", DirKind::Base,
-                {tag("kod", "prj_kod+prj_key"),
-                 tag("prj_numb", "prj_kod+STR(VAL(PRJ_parent),10,0)+STR(PRJ_numb,4,0)"),
-                 tag("numb",
-                     "STR(n0,3,0)+STR(n1,3,0)+STR(n2,3,0)+STR(n3,3,0)+STR(n4,3,0)+STR(n5,3,0)")});
+  list << entry(
+      "HEAD", 10, "head.dbf", DirKind::Base,
+      {tag("kod", "prj_kod+prj_key"),
+       tag("prj_numb", "prj_kod+STR(VAL(PRJ_parent),10,0)+STR(PRJ_numb,4,0)"),
+       tag("numb", "STR(n0,3,0)+STR(n1,3,0)+STR(n2,3,0)+STR(n3,3,0)+STR(n4,3,0)+STR(n5,3,0)")});
   // DOCUM12 .. DOCUM2, DOCUM: groups 11 to 22; the longer names first so prefixes match.
   for (int i = 12; i >= 1; --i) {
     const QString suffix = i == 1 ? QString() : QString::number(i);
@@ -103,32 +102,30 @@ QList<CatalogueEntry> build() {
     e.file = QStringLiteral("templat%1.dbf").arg(suffix);
     list << e;
   }
-  list << entry("USERDOCS", 40, "userdocs.dbf", DirKind::Year,
-                {tag("doc_key", "doc_key"),
-                 tag("doc_parent", "STR(VAL(doc_parent),10,0)+DTOS(doc_date)"),
-                 tag("kod_head", "kod_head+DTOS(doc_date)")});
+  list << entry(
+      "USERDOCS", 40, "userdocs.dbf", DirKind::Year,
+      {tag("doc_key", "doc_key"), tag("doc_parent", "STR(VAL(doc_parent),10,0)+DTOS(doc_date)"),
+       tag("kod_head", "kod_head+DTOS(doc_date)")});
   list << entry("USERBMP", 41, "userbmp.dbf", DirKind::Year,
                 {tag("kod_head", "kod_head+str(num_page,3,0)")});
   list << entry("USERJOUR", 42, "userjour.dbf", DirKind::Year,
                 {tag("j_user", "j_user"), tag("j_dt", "j_dt")});
-  list << inline_created(
-      entry("NONCONF", 43, "NONCONF.dbf", DirKind::Year,
-            {tag("c_kod", "c_kod"), tag("c_date", "c_date")}),
-      {c("c_kod", 4), d("c_date"), n("c_typ", 2, 0), c("c_captain", 30), c("l_captain", 30),
-       c("c_stmeh", 30), c("l_stmeh", 30), c("c_kodzam", 30), m("c_namezam"), m("l_namezam"),
-       m("c_action"), m("l_action")});
-  list << inline_created(
-      entry("PERSON", 44, "PERSON.dbf", DirKind::Year,
-            {tag("p_kod", "p_kod"), tag("p_name", "p_name"),
-             tag("p_datefrom", "DTOS(p_datefrom)+p_name")}),
-      {c("p_kod", 4), d("p_datefrom"), d("p_datetill"), c("p_name", 30), c("p_namelat", 30),
-       c("p_position", 4), m("p_rem"), m("l_rem")});
+  list << inline_created(entry("NONCONF", 43, "NONCONF.dbf", DirKind::Year,
+                               {tag("c_kod", "c_kod"), tag("c_date", "c_date")}),
+                         {c("c_kod", 4), d("c_date"), n("c_typ", 2, 0), c("c_captain", 30),
+                          c("l_captain", 30), c("c_stmeh", 30), c("l_stmeh", 30), c("c_kodzam", 30),
+                          m("c_namezam"), m("l_namezam"), m("c_action"), m("l_action")});
+  list << inline_created(entry("PERSON", 44, "PERSON.dbf", DirKind::Year,
+                               {tag("p_kod", "p_kod"), tag("p_name", "p_name"),
+                                tag("p_datefrom", "DTOS(p_datefrom)+p_name")}),
+                         {c("p_kod", 4), d("p_datefrom"), d("p_datetill"), c("p_name", 30),
+                          c("p_namelat", 30), c("p_position", 4), m("p_rem"), m("l_rem")});
   list << new_file(entry("FIXTURES", 0, "fixtures.dbf", DirKind::User,
                          {tag("kod_fixt", "kod_fixt"), tag("vessel", "vessel+dtos(dat_from)")}),
                    "FIXTURES");
-  list << new_file(entry("DOCFIXT", 0, "docfixt.dbf", DirKind::User,
-                         {tag("kod_fixt", "kod_fixt+kod_head")}),
-                   "DOCFIXT");
+  list << new_file(
+      entry("DOCFIXT", 0, "docfixt.dbf", DirKind::User, {tag("kod_fixt", "kod_fixt+kod_head")}),
+      "DOCFIXT");
   return list;
 }
 
@@ -162,8 +159,9 @@ std::optional<Structure> new_file_structure(const QString& kind) {
     return Structure{c("KEY_KOD", 4), c("MDIR", 8), c("HEAD_KEY", 14), c("doc_name", 30),
                      n("NUM_PAGE", 3, 0)};
   if (k == QLatin1String("FIXTURES"))
-    return Structure{c("KOD_FIXT", 4), c("VESSEL", 20), n("TYP_FIXT", 1), c("IN_OUT", 1),
-                     c("OWNER", 4), c("MANAG", 4), d("DAT_FROM"), d("DAT_TO"), m("REM")};
+    return Structure{c("KOD_FIXT", 4), c("VESSEL", 20), n("TYP_FIXT", 1),
+                     c("IN_OUT", 1),   c("OWNER", 4),   c("MANAG", 4),
+                     d("DAT_FROM"),    d("DAT_TO"),     m("REM")};
   if (k == QLatin1String("DOCFIXT"))
     return Structure{c("KOD_FIXT", 4), c("KOD_HEAD", 4), n("NLIST", 1, 0)};
   return std::nullopt;

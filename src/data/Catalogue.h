@@ -44,9 +44,9 @@ enum class Creation {
 };
 
 struct CatalogueEntry {
-  QString name;        // logical name, upper case
-  int group = 0;       // group counter of the reindex modes; 0 = none
-  QString file;        // file name as the catalogue writes it (new files get this name)
+  QString name;   // logical name, upper case
+  int group = 0;  // group counter of the reindex modes; 0 = none
+  QString file;   // file name as the catalogue writes it (new files get this name)
   DirKind dir = DirKind::Klas;
   QString alias;       // alias when it differs from the file's base name; else empty
   QList<TagDef> tags;  // primary first; empty: the table has no index

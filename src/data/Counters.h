@@ -3,10 +3,10 @@
 // out; the record is locked while it is advanced, so two workstations never get one code.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 

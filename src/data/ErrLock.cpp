@@ -1,9 +1,9 @@
 #include "data/ErrLock.h"
 
+#include <cerrno>
+
 #include "data/Messages.h"
 #include "platform/ProgramExit.h"
-
-#include <cerrno>
 
 namespace ism {
 namespace {

@@ -10,10 +10,10 @@
 // operating system's error number when there is one and 1000 + the error kind otherwise.
 #pragma once
 
+#include <QString>
+
 #include "data/DataEnv.h"
 #include "xbase/Result.h"
-
-#include <QString>
 
 namespace ism {
 

@@ -3,13 +3,13 @@
 // rest of the data layer never talks to the index engine directly.
 #pragma once
 
-#include "data/Catalogue.h"
-#include "xbase/Result.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "data/Catalogue.h"
+#include "xbase/Result.h"
 
 namespace xbase {
 class Table;

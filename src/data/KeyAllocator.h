@@ -5,11 +5,11 @@
 // holds this one.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 

@@ -7,7 +7,9 @@ QString right(qint64 n, int width) { return QString::number(n).rightJustified(wi
 
 }  // namespace
 
-QString not_found_quit(const QString& path) { return path + QStringLiteral(" Not Found ... Quit ? "); }
+QString not_found_quit(const QString& path) {
+  return path + QStringLiteral(" Not Found ... Quit ? ");
+}
 QString cant_be_used(const QString& path) { return path + QStringLiteral(" Can't Be Used ..."); }
 QString not_found(const QString& path) { return path + QStringLiteral(" Not Found ..."); }
 
@@ -16,14 +18,17 @@ QString tmp_cant_be_used(const QString& b_path) {
 }
 
 QString repair_counter(qint64 number, qint64 total) {
-  return QStringLiteral("Документ ") + right(number, 10) + QStringLiteral(" из ") + right(total, 10) +
-         QStringLiteral(": Подождите, пожалуйста...");
+  return QStringLiteral("Документ ") + right(number, 10) + QStringLiteral(" из ") +
+         right(total, 10) + QStringLiteral(": Подождите, пожалуйста...");
 }
 
 QString waiting_file(const QString& path) {
-  return QStringLiteral("Waiting ") + QStringLiteral("File ") + path.trimmed() + QStringLiteral(" ...");
+  return QStringLiteral("Waiting ") + QStringLiteral("File ") + path.trimmed() +
+         QStringLiteral(" ...");
 }
-QString waiting_record() { return QStringLiteral("Waiting ") + QStringLiteral("Record") + QStringLiteral(" ..."); }
+QString waiting_record() {
+  return QStringLiteral("Waiting ") + QStringLiteral("Record") + QStringLiteral(" ...");
+}
 QString waiting_record_twice() { return QStringLiteral("Waiting Record ... Waiting Record ..."); }
 
 QString waiting_error(const QString& message, int number) {
@@ -34,7 +39,9 @@ QString waiting_error(const QString& message, int number) {
 QString file_cant_be_locked(const QString& path) {
   return QStringLiteral("File ") + path.trimmed() + QStringLiteral(" Can't Be Locked..");
 }
-QString record_cant_be_locked() { return QStringLiteral("Record") + QStringLiteral(" Can't Be Locked.."); }
+QString record_cant_be_locked() {
+  return QStringLiteral("Record") + QStringLiteral(" Can't Be Locked..");
+}
 
 QString error_with_number(const QString& message, int number) {
   return message + QStringLiteral(" (") + QString::number(number) + QStringLiteral(" )");
@@ -56,8 +63,7 @@ QString no_structure(const QString& year) {
          QStringLiteral(". Do You Want To Create It? ");
 }
 
-QString err_tree(const QString& message, const QString& key, const QString& parent,
-                 qint64 record) {
+QString err_tree(const QString& message, const QString& key, const QString& parent, qint64 record) {
   return QStringLiteral("Ошибка в структуре дерева документов:") + u'\n' + message + u'\n' +
          QStringLiteral("KEY=") + key + QStringLiteral(", PARENT=") + parent +
          QStringLiteral(", RECORD No=") + right(record, 6);

@@ -7,10 +7,10 @@
 namespace ism::msg {
 
 // Opening tables.
-QString not_found_quit(const QString& path);       // path + " Not Found ... Quit ? "
-QString cant_be_used(const QString& path);         // path + " Can't Be Used ..."
-QString not_found(const QString& path);            // path + " Not Found ..."
-QString tmp_cant_be_used(const QString& b_path);   // "B" path + ".DBF TMP FILE Can't Be Used ..."
+QString not_found_quit(const QString& path);      // path + " Not Found ... Quit ? "
+QString cant_be_used(const QString& path);        // path + " Can't Be Used ..."
+QString not_found(const QString& path);           // path + " Not Found ..."
+QString tmp_cant_be_used(const QString& b_path);  // "B" path + ".DBF TMP FILE Can't Be Used ..."
 QString repair_counter(qint64 number, qint64 total);
 
 // Waiting for locks.
@@ -29,8 +29,7 @@ QString year_archived(const QString& year);
 QString no_structure(const QString& year);
 
 // The other handlers.
-QString err_tree(const QString& message, const QString& key, const QString& parent,
-                 qint64 record);
+QString err_tree(const QString& message, const QString& key, const QString& parent, qint64 record);
 QString err_check_open(const QString& message, const QString& path);
 QString err_repair(const QString& message, const QString& path, qint64 record);
 

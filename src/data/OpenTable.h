@@ -2,21 +2,19 @@
 // has one, the alias it is known by and the tag that orders it.
 #pragma once
 
-#include "data/IndexFiles.h"
-#include "xbase/Result.h"
-
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "data/IndexFiles.h"
+#include "xbase/Result.h"
 
 namespace ism {
 
 class OpenTable {
  public:
   // `index` may be null (a table without an index file).
-  OpenTable(QString alias, QString path, std::unique_ptr<xbase::Table> table,
-            IndexPtr index);
+  OpenTable(QString alias, QString path, std::unique_ptr<xbase::Table> table, IndexPtr index);
   ~OpenTable();
   OpenTable(const OpenTable&) = delete;
   OpenTable& operator=(const OpenTable&) = delete;
@@ -40,7 +38,7 @@ class OpenTable {
  private:
   QString alias_;
   QString path_;
-    std::unique_ptr<xbase::Table> table_;
+  std::unique_ptr<xbase::Table> table_;
   IndexPtr index_;
   QString order_;
 };

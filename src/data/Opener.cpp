@@ -1,5 +1,8 @@
 #include "data/Opener.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "data/ErrLock.h"
 #include "data/Messages.h"
 #include "data/Records.h"
@@ -7,9 +10,6 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "xbase/Table.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace ism {
 namespace {
@@ -37,10 +37,14 @@ bool create_entry_table(const CatalogueEntry& e, const QString& path) {
 
 QString table_dir(const DataEnv& env, DirKind dir, const QString& year_path) {
   switch (dir) {
-    case DirKind::Klas: return native(env.g.SPR_klas);
-    case DirKind::User: return native(env.g.SPR_user);
-    case DirKind::Base: return native(env.g.dir_bas);
-    case DirKind::Year: return join_path(native(env.g.SPR_user), native(year_path));
+    case DirKind::Klas:
+      return native(env.g.SPR_klas);
+    case DirKind::User:
+      return native(env.g.SPR_user);
+    case DirKind::Base:
+      return native(env.g.dir_bas);
+    case DirKind::Year:
+      return join_path(native(env.g.SPR_user), native(year_path));
   }
   return {};
 }
@@ -126,13 +130,15 @@ QString opn_basa(DataEnv& env, const QString& given, const OpenArgs& args) {
   if (path_only) {
     if (e->has_index() && file_exists(path) && !file_exists(index_file_of(path))) {
       const int slot = env.ws.highest_free_slot();
-      NalOphiArgs a{slot, path, e->tags, false, args.wait, true, QStringLiteral("QOPEN_%1").arg(slot)};
+      NalOphiArgs a{
+          slot, path, e->tags, false, args.wait, true, QStringLiteral("QOPEN_%1").arg(slot)};
       if (nal_ophi(env, a)) env.ws.close(slot);
     }
     return path;
   }
 
-  const QString alias = args.alias.trimmed().isEmpty() ? e->default_alias() : args.alias.trimmed().toUpper();
+  const QString alias =
+      args.alias.trimmed().isEmpty() ? e->default_alias() : args.alias.trimmed().toUpper();
   if (OpenTable* open = env.ws.find(alias);
       open && !args.exclusive && args.no_select &&
       QFileInfo(open->path()) == QFileInfo(resolve_path(path)))

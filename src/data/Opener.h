@@ -5,16 +5,16 @@
 // repaired first) for the reindex window.
 #pragma once
 
-#include "data/Catalogue.h"
-#include "data/DataEnv.h"
-
 #include <QString>
 #include <optional>
+
+#include "data/Catalogue.h"
+#include "data/DataEnv.h"
 
 namespace ism {
 
 struct OpenArgs {
-  QString slot;                      // a slot number or an alias; empty: GET_AREA
+  QString slot;  // a slot number or an alias; empty: GET_AREA
   bool exclusive = false;
   double wait = 5;                   // seconds to wait for a lock; 0 = without limit
   bool no_select = false;            // true: the table does not become the current one
@@ -22,12 +22,30 @@ struct OpenArgs {
   QString alias;                     // default: the file's base name in upper case
 
   // Chained setters: opn_basa(env, "HEAD", OpenArgs().set_exclusive().set_wait(0)).
-  OpenArgs& set_slot(QString v) { slot = std::move(v); return *this; }
-  OpenArgs& set_exclusive(bool v = true) { exclusive = v; return *this; }
-  OpenArgs& set_wait(double v) { wait = v; return *this; }
-  OpenArgs& set_no_select(bool v = true) { no_select = v; return *this; }
-  OpenArgs& set_year_path(QString v) { year_path = std::move(v); return *this; }
-  OpenArgs& set_alias(QString v) { alias = std::move(v); return *this; }
+  OpenArgs& set_slot(QString v) {
+    slot = std::move(v);
+    return *this;
+  }
+  OpenArgs& set_exclusive(bool v = true) {
+    exclusive = v;
+    return *this;
+  }
+  OpenArgs& set_wait(double v) {
+    wait = v;
+    return *this;
+  }
+  OpenArgs& set_no_select(bool v = true) {
+    no_select = v;
+    return *this;
+  }
+  OpenArgs& set_year_path(QString v) {
+    year_path = std::move(v);
+    return *this;
+  }
+  OpenArgs& set_alias(QString v) {
+    alias = std::move(v);
+    return *this;
+  }
 };
 
 // Opens a table by logical name. Returns the alias it is open under; with a leading "?" only

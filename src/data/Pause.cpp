@@ -1,9 +1,9 @@
 #include "data/Pause.h"
 
+#include <QThread>
+
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QThread>
 
 namespace ism {
 

@@ -1,11 +1,11 @@
 #include "data/Records.h"
 
+#include <QFileInfo>
+
 #include "data/ErrLock.h"
 #include "data/Messages.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
-
-#include <QFileInfo>
 
 namespace ism {
 namespace {
@@ -57,8 +57,8 @@ bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int
   return open_into(env, path, exclusive, wait, slot, alias, true);
 }
 
-bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait,
-                           int slot, const QString& alias) {
+bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
+                           const QString& alias) {
   return open_into(env, path, exclusive, wait, slot, alias, false);
 }
 

@@ -7,9 +7,9 @@
 // write the fields, unlock; for a change: position, rec_lock(env, 0, alias), write, unlock.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 
@@ -19,8 +19,8 @@ namespace ism {
 bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
              const QString& alias = {});
 // The same without opening the index file (repair reads a table in record order).
-bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait,
-                           int slot, const QString& alias = {});
+bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
+                           const QString& alias = {});
 
 // The index file of a table: its base name with ".cdx", or the existing file of that name in
 // any case.

@@ -1,5 +1,10 @@
 #include "data/Reindex.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include "app/CommonProcedures.h"
 #include "data/Catalogue.h"
 #include "data/ErrLock.h"
@@ -8,11 +13,6 @@
 #include "data/Records.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 namespace ism {
 namespace {
@@ -96,9 +96,12 @@ RepairDecision err_repair(DataEnv& env, int number, const QString& message, cons
   (void)number;
   switch (env.prompter.question(msg::err_repair(message, path, record), Buttons::YesNoCancel,
                                 Button::Cancel, Icon::Question)) {
-    case Button::Yes: return RepairDecision::Drop;
-    case Button::No: return RepairDecision::Retry;
-    default: return RepairDecision::Cancel;
+    case Button::Yes:
+      return RepairDecision::Drop;
+    case Button::No:
+      return RepairDecision::Retry;
+    default:
+      return RepairDecision::Cancel;
   }
 }
 
@@ -123,9 +126,9 @@ bool rep_table(DataEnv& env, const QString& given_path) {
   const QString b_base = join_path(dir_tmp, QLatin1Char('B') + tmp);
   const QString b_path = b_base + QStringLiteral(".DBF");
   QString bak = path;
-  bak.replace(QRegularExpression(QStringLiteral("\\.dbf$"),
-                                 QRegularExpression::CaseInsensitiveOption),
-              QStringLiteral("_BAK"));
+  bak.replace(
+      QRegularExpression(QStringLiteral("\\.dbf$"), QRegularExpression::CaseInsensitiveOption),
+      QStringLiteral("_BAK"));
 
   bool cancelled = true;
   bool replaced = false;
@@ -156,8 +159,8 @@ bool rep_table(DataEnv& env, const QString& given_path) {
         if (st.ok()) st = copy_to_t(from, t_path);
         if (st.ok()) st = append_from_t(to, t_path);
         if (st.ok()) break;
-        const RepairDecision d = err_repair(env, error_number(st.error()),
-                                            QString::fromStdString(st.error().message), path, recno);
+        const RepairDecision d = err_repair(
+            env, error_number(st.error()), QString::fromStdString(st.error().message), path, recno);
         if (d == RepairDecision::Retry) continue;
         if (d == RepairDecision::Cancel) cancelled = true;
         break;

@@ -2,9 +2,9 @@
 // reindex window drives them through opn_basa's reindex modes.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 
@@ -12,8 +12,8 @@ namespace ism {
 class ReindexProgress {
  public:
   virtual ~ReindexProgress() = default;
-  virtual void show_file(const QString& path) = 0;  // the "FROM :" field
-  virtual void shape_col(double fraction) = 0;      // the progress bar, 0..1
+  virtual void show_file(const QString& path) = 0;     // the "FROM :" field
+  virtual void shape_col(double fraction) = 0;         // the progress bar, 0..1
   virtual void show_counter(const QString& text) = 0;  // the counter line of a repair
   virtual void hide_counter() = 0;
 };

@@ -7,9 +7,9 @@
 //   ... work with USERDOCS ...
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 

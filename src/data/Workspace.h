@@ -4,12 +4,12 @@
 // A slot number is never reused while its table is open. Closing a table frees its slot.
 #pragma once
 
-#include "data/OpenTable.h"
-
 #include <QString>
 #include <map>
 #include <memory>
 #include <optional>
+
+#include "data/OpenTable.h"
 
 namespace ism {
 

@@ -1,11 +1,11 @@
 #include "data/Years.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "app/CommonProcedures.h"
 #include "data/Messages.h"
 #include "platform/Paths.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace ism {
 namespace {
@@ -37,8 +37,8 @@ bool NEW_YEAR(DataEnv& env, bool, const QString& global_name, const QString& bra
       }
     }
   }
-  if (env.prompter.question(msg::no_structure(year), Buttons::YesNo, Button::Yes,
-                            Icon::Question) != Button::Yes)
+  if (env.prompter.question(msg::no_structure(year), Buttons::YesNo, Button::Yes, Icon::Question) !=
+      Button::Yes)
     return false;
   const QString target = resolve_path(dir);
   if (!DIRMAKE(target)) return false;

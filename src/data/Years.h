@@ -4,9 +4,9 @@
 // SPR_soft.
 #pragma once
 
-#include "data/DataEnv.h"
-
 #include <QString>
+
+#include "data/DataEnv.h"
 
 namespace ism {
 
@@ -16,7 +16,8 @@ QString year_dir(const DataEnv& env, const QString& year, const QString& branch)
 
 // `unused` has no effect. `global_name` names the global that holds the year ("cur_year" or
 // "cur_year_fixt"); it is not changed. True when the year directory exists or was created.
-bool NEW_YEAR(DataEnv& env, bool unused = false, const QString& global_name = QStringLiteral("cur_year"),
+bool NEW_YEAR(DataEnv& env, bool unused = false,
+              const QString& global_name = QStringLiteral("cur_year"),
               const QString& branch = QString());
 
 }  // namespace ism

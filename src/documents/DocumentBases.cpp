@@ -1,10 +1,10 @@
 #include "documents/DocumentBases.h"
 
-#include "documents/DocumentKeys.h"
-#include "platform/Paths.h"
-
 #include <QDir>
 #include <array>
+
+#include "documents/DocumentKeys.h"
+#include "platform/Paths.h"
 
 namespace ism {
 namespace {
@@ -53,9 +53,9 @@ QList<SectionRow> section_rows(const Globals& g, int base, bool english) {
 }
 
 QString template_picture(QChar colour, bool folder, bool has_template) {
-  return QString(colour) +
-         (folder ? QStringLiteral("_folder")
-                 : has_template ? QStringLiteral("_templat") : QStringLiteral("_docum"));
+  return QString(colour) + (folder         ? QStringLiteral("_folder")
+                            : has_template ? QStringLiteral("_templat")
+                                           : QStringLiteral("_docum"));
 }
 
 }  // namespace ism

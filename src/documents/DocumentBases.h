@@ -3,10 +3,10 @@
 // a base as the documents window shows it.
 #pragma once
 
-#include "app/Globals.h"
-
 #include <QList>
 #include <QString>
+
+#include "app/Globals.h"
 
 namespace ism {
 
@@ -15,12 +15,12 @@ inline constexpr int kBaseCount = 5;
 inline constexpr int kIspsBase = 3;
 
 struct BaseInfo {
-  int number;                  // 1..5
-  const char* directory;       // under SPR_soft: "COMPANY"
-  const char* tooltip;         // of its button: "SMS Documents"
-  const char* button_picture;  // "comp.bmp"
-  QChar colour;                // prefixes the picture keys of the tree: 'l'
-  const char* section_picture; // under SPR_pict: "book_cl.bmp"
+  int number;                   // 1..5
+  const char* directory;        // under SPR_soft: "COMPANY"
+  const char* tooltip;          // of its button: "SMS Documents"
+  const char* button_picture;   // "comp.bmp"
+  QChar colour;                 // prefixes the picture keys of the tree: 'l'
+  const char* section_picture;  // under SPR_pict: "book_cl.bmp"
 };
 
 // REQUIRES: 1 <= n <= kBaseCount.

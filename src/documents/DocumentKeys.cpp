@@ -17,9 +17,7 @@ qint64 key_value(QStringView key) {
   return negative ? -value : value;
 }
 
-QString key_after(qint64 largest) {
-  return QString::number(largest < 0 ? 1 : largest + 1) + u'_';
-}
+QString key_after(qint64 largest) { return QString::number(largest < 0 ? 1 : largest + 1) + u'_'; }
 
 QString pad_key(QStringView key) {
   return key.trimmed().toString().leftJustified(kKeyWidth, u' ', true);
@@ -40,7 +38,8 @@ QString full_key(QStringView code, QStringView key) {
 }
 
 QString page_table(int section) {
-  return section <= 1 ? QStringLiteral("DOCUM") : QStringLiteral("DOCUM") + QString::number(section);
+  return section <= 1 ? QStringLiteral("DOCUM")
+                      : QStringLiteral("DOCUM") + QString::number(section);
 }
 
 QString template_table(int section) { return template_table_of(page_table(section)); }

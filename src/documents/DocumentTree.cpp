@@ -1,9 +1,9 @@
 #include "documents/DocumentTree.h"
 
-#include "documents/DocumentKeys.h"
-
 #include <algorithm>
 #include <numeric>
+
+#include "documents/DocumentKeys.h"
 
 namespace ism {
 
@@ -84,9 +84,9 @@ DocumentTree DocumentTree::build(std::vector<TreeRecord> records) {
     node.recno = r.recno;
     node.parent = parent_node;
     node.depth = parent_node < 0 ? 1 : tree.nodes_[static_cast<size_t>(parent_node)].depth + 1;
-    node.row = static_cast<int>(parent_node < 0
-                                    ? tree.top_.size()
-                                    : tree.nodes_[static_cast<size_t>(parent_node)].children.size());
+    node.row = static_cast<int>(
+        parent_node < 0 ? tree.top_.size()
+                        : tree.nodes_[static_cast<size_t>(parent_node)].children.size());
     const int index = static_cast<int>(tree.nodes_.size());
     node_of[static_cast<size_t>(rec)] = index;
     tree.by_key_.insert(node.key, index);
@@ -102,7 +102,7 @@ DocumentTree DocumentTree::build(std::vector<TreeRecord> records) {
     if (node_of[static_cast<size_t>(i)] >= 0) continue;
     const TreeRecord& r = records[static_cast<size_t>(i)];
     tree.problems_.push_back({duplicate[static_cast<size_t>(i)] ? TreeProblem::Kind::DuplicateKey
-                                                                 : TreeProblem::Kind::MissingParent,
+                                                                : TreeProblem::Kind::MissingParent,
                               r.key, r.parent, r.recno});
   }
   return tree;

@@ -6,12 +6,12 @@
 // the mark change in place.
 #pragma once
 
-#include "documents/DocumentTree.h"
-
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
 #include <vector>
+
+#include "documents/DocumentTree.h"
 
 namespace ism {
 

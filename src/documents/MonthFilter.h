@@ -2,10 +2,10 @@
 // chosen, folders are always shown and documents only when they were made in that month.
 #pragma once
 
-#include "documents/OperativeRecord.h"
-
 #include <QLocale>
 #include <QStringList>
+
+#include "documents/OperativeRecord.h"
 
 namespace ism {
 

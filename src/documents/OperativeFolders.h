@@ -9,11 +9,11 @@
 // "Инструктивные Письма" belongs: that folder is renamed and a new "Другие" follows.
 #pragma once
 
-#include "documents/OperativeFile.h"
-#include "documents/OperativeRecord.h"
-
 #include <QString>
 #include <vector>
+
+#include "documents/OperativeFile.h"
+#include "documents/OperativeRecord.h"
 
 namespace ism {
 

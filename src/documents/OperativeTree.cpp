@@ -1,8 +1,8 @@
 #include "documents/OperativeTree.h"
 
-#include "documents/OperativeKeys.h"
-
 #include <algorithm>
+
+#include "documents/OperativeKeys.h"
 
 namespace ism {
 

@@ -17,12 +17,12 @@
 //  - Building is O(n log n) in the number of records; deep trees do not recurse.
 #pragma once
 
-#include "documents/MonthFilter.h"
-#include "documents/OperativeRecord.h"
-
 #include <QHash>
 #include <QString>
 #include <vector>
+
+#include "documents/MonthFilter.h"
+#include "documents/OperativeRecord.h"
 
 namespace ism {
 

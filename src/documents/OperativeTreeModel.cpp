@@ -107,20 +107,30 @@ QVariant OperativeTreeModel::data(const QModelIndex& index, int role) const {
   const auto& node = tree_.node(n);
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return node.text;
+    case Qt::ToolTipRole:
+      return node.text;
     case Qt::DecorationRole: {
       const auto it = images_.constFind(shown_[static_cast<size_t>(n)]);
       return it == images_.cend() ? QVariant() : QVariant(it.value());
     }
-    case Qt::ForegroundRole: return QColor(marked(n) ? Qt::red : Qt::black);
-    case KeyRole: return node.key;
-    case OwnPictureRole: return node.picture;
-    case ShownPictureRole: return shown_[static_cast<size_t>(n)];
-    case FolderRole: return node.folder;
-    case KindRole: return node.typ_doc;
-    case RecnoRole: return node.recno;
-    case MarkedRole: return marked(n);
-    default: return {};
+    case Qt::ForegroundRole:
+      return QColor(marked(n) ? Qt::red : Qt::black);
+    case KeyRole:
+      return node.key;
+    case OwnPictureRole:
+      return node.picture;
+    case ShownPictureRole:
+      return shown_[static_cast<size_t>(n)];
+    case FolderRole:
+      return node.folder;
+    case KindRole:
+      return node.typ_doc;
+    case RecnoRole:
+      return node.recno;
+    case MarkedRole:
+      return marked(n);
+    default:
+      return {};
   }
 }
 

@@ -4,12 +4,12 @@
 // for moving (shown in red). Marks live only here and are never stored.
 #pragma once
 
-#include "documents/OperativeTree.h"
-
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
 #include <vector>
+
+#include "documents/OperativeTree.h"
 
 namespace ism {
 

@@ -111,8 +111,9 @@ std::optional<QString> append_head(DataEnv& env, const QString& prj_kod) {
   if (!key) return std::nullopt;
   if (!rec_lock(env, 0, kHead)) return std::nullopt;
   xbase::Table& table = t->table();
-  const bool ok = table.replace(table.field_index("prj_kod"), xbase::Value(prj_kod.toStdString())).ok() &&
-                  table.flush().ok();
+  const bool ok =
+      table.replace(table.field_index("prj_kod"), xbase::Value(prj_kod.toStdString())).ok() &&
+      table.flush().ok();
   unlock(env, kHead);
   if (!ok) return std::nullopt;
   return key;
@@ -176,8 +177,12 @@ SectionContent read_section(DataEnv& env, int section) {
                   (isfold < 0 || table.replace(isfold, xbase::Value(false)).ok()) &&
                   table.flush().ok();
         if (written)
-          out.records.push_back({QString::fromLatin1(kRootKey), QString::fromLatin1(kTopParent), 0,
-                                 QString::fromLatin1(kSectionRootName), {}, false,
+          out.records.push_back({QString::fromLatin1(kRootKey),
+                                 QString::fromLatin1(kTopParent),
+                                 0,
+                                 QString::fromLatin1(kSectionRootName),
+                                 {},
+                                 false,
                                  static_cast<qint64>(table.recno())});
         out.root_added = written;
       }

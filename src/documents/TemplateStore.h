@@ -3,13 +3,13 @@
 // unless it was open before (then its order and record are restored).
 #pragma once
 
-#include "data/DataEnv.h"
-#include "documents/TemplateTree.h"
-
 #include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
+
+#include "data/DataEnv.h"
+#include "documents/TemplateTree.h"
 
 namespace ism {
 
@@ -23,10 +23,10 @@ inline constexpr const char* kSectionRootName = "ISM";
 bool upgrade_head(DataEnv& env);
 
 struct SectionContent {
-  bool ok = false;                // HEAD could be opened
-  bool root_added = false;        // the section had no record and got its "ISM" root
+  bool ok = false;                  // HEAD could be opened
+  bool root_added = false;          // the section had no record and got its "ISM" root
   std::vector<HeadRecord> records;  // the section's elements, in record order
-  QSet<QString> with_template;    // elements whose template record holds a file
+  QSet<QString> with_template;      // elements whose template record holds a file
 };
 
 // What the template tree of section n is built from: upgrades HEAD, appends the root when the

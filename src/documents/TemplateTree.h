@@ -2,11 +2,11 @@
 // that have a template, become a DocumentTree whose nodes carry the base's picture keys.
 #pragma once
 
-#include "documents/DocumentTree.h"
-
 #include <QSet>
 #include <QString>
 #include <vector>
+
+#include "documents/DocumentTree.h"
 
 namespace ism {
 

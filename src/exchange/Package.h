@@ -11,11 +11,11 @@
 // fails.
 #pragma once
 
-#include "exchange/PackageDescription.h"
-
 #include <QByteArray>
 #include <QString>
 #include <optional>
+
+#include "exchange/PackageDescription.h"
 
 namespace ism {
 

@@ -1,10 +1,10 @@
 #include "exchange/PackageArchive.h"
 
-#include "exchange/Package.h"
-#include "exchange/PackageNames.h"
-
 #include <QFile>
 #include <QFileInfo>
+
+#include "exchange/Package.h"
+#include "exchange/PackageNames.h"
 
 namespace ism {
 

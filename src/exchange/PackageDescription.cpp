@@ -35,9 +35,7 @@ QString all_data_content(const QString& year_or_all) {
   return QStringLiteral("ALL DATA IN ") + year_or_all;
 }
 
-QString outgoing_mail_content(int documents) {
-  return QStringLiteral("%1").arg(documents, 7);
-}
+QString outgoing_mail_content(int documents) { return QStringLiteral("%1").arg(documents, 7); }
 
 QString package_datetime_text(const QDateTime& at) {
   return at.toString(QStringLiteral("dd.MM.yyyy hh:mm"));

@@ -1,10 +1,10 @@
 #include "exchange/PackageNames.h"
 
-#include "exchange/PackageDescription.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+
+#include "exchange/PackageDescription.h"
 
 namespace ism {
 

@@ -1,6 +1,11 @@
 #include "platform/ArchiveReading.h"
 
-#include "platform/CyrillicCodePages.h"
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,15 +17,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <archive.h>
-#include <archive_entry.h>
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
+
+#include "platform/CyrillicCodePages.h"
 
 namespace ism {
 namespace {
@@ -147,7 +147,8 @@ Attempt list_libarchive(const QStringList& volumes, const ReadOptions& options,
   for (;;) {
     const int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) return damaged(name, QString::fromLocal8Bit(archive_error_string(a.get())));
+    if (r < ARCHIVE_WARN)
+      return damaged(name, QString::fromLocal8Bit(archive_error_string(a.get())));
     ArchiveMember m;
     m.name = entry_name(e);
     const auto type = archive_entry_filetype(e);
@@ -188,7 +189,8 @@ Attempt extract_libarchive(const QStringList& volumes, const QString& staging,
   for (;;) {
     const int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) return damaged(name, QString::fromLocal8Bit(archive_error_string(a.get())));
+    if (r < ARCHIVE_WARN)
+      return damaged(name, QString::fromLocal8Bit(archive_error_string(a.get())));
     ArchiveMember m;
     m.name = entry_name(e);
     m.directory = archive_entry_filetype(e) == AE_IFDIR;
@@ -198,14 +200,17 @@ Attempt extract_libarchive(const QStringList& volumes, const QString& staging,
     if (Attempt c = check_member(name, m); c.outcome != Outcome::Ok) return c;
     if (!wanted(options.masks, m.name)) continue;
     if (m.directory) {
-      if (!QDir(staging).mkpath(m.name)) return failed(QStringLiteral("cannot create %1").arg(m.name));
+      if (!QDir(staging).mkpath(m.name))
+        return failed(QStringLiteral("cannot create %1").arg(m.name));
       continue;
     }
     if (!make_parent(staging, m.name))
       return failed(QStringLiteral("Cannot create a directory for %1.").arg(m.name));
     const QByteArray path = QFile::encodeName(staging + u'/' + m.name);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return failed(QStringLiteral("Cannot write %1: %2").arg(m.name, qt_error_string(errno)));
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+      return failed(QStringLiteral("Cannot write %1: %2").arg(m.name, qt_error_string(errno)));
     const void* buf = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -291,11 +296,13 @@ Attempt list_unar(const QStringList& volumes, const ReadOptions& options,
   if (!dir.isValid() || !link_volumes(volumes, dir, &first))
     return failed(QStringLiteral("Cannot prepare reading %1.").arg(name));
   QByteArray json;
-  if (Attempt r = run_tool(options.lsar, {QStringLiteral("-j"), first}, options.fallback_time_limit_ms, &json);
+  if (Attempt r = run_tool(options.lsar, {QStringLiteral("-j"), first},
+                           options.fallback_time_limit_ms, &json);
       r.outcome != Outcome::Ok)
     return damaged(name, r.message);
   const QJsonObject root = QJsonDocument::fromJson(json).object();
-  if (root.value(QLatin1String("lsarError")).toInt() != 0 || !root.contains(QLatin1String("lsarContents")))
+  if (root.value(QLatin1String("lsarError")).toInt() != 0 ||
+      !root.contains(QLatin1String("lsarContents")))
     return damaged(name, QStringLiteral("not an archive"));
   qint64 total = 0;
   for (const QJsonValue& v : root.value(QLatin1String("lsarContents")).toArray()) {
@@ -330,8 +337,13 @@ Attempt extract_unar(const QStringList& volumes, const QString& staging,
   QString first;
   if (!dir.isValid() || !link_volumes(volumes, dir, &first))
     return failed(QStringLiteral("Cannot prepare reading %1.").arg(name));
-  const QStringList args{QStringLiteral("-q"),  QStringLiteral("-f"), QStringLiteral("-D"),
-                         QStringLiteral("-nr"), QStringLiteral("-o"), staging, first};
+  const QStringList args{QStringLiteral("-q"),
+                         QStringLiteral("-f"),
+                         QStringLiteral("-D"),
+                         QStringLiteral("-nr"),
+                         QStringLiteral("-o"),
+                         staging,
+                         first};
   if (Attempt r = run_tool(options.unar, args, options.fallback_time_limit_ms, nullptr);
       r.outcome != Outcome::Ok)
     return damaged(name, r.message);
@@ -364,8 +376,12 @@ bool rename_path(const QString& from, const QString& to) {
 class InstallLog {
  public:
   void made_dir(const QString& path) { steps_.push_back({Kind::MadeDir, path, {}}); }
-  void moved_aside(const QString& dest, const QString& kept) { steps_.push_back({Kind::Aside, dest, kept}); }
-  void installed(const QString& staged, const QString& dest) { steps_.push_back({Kind::Installed, dest, staged}); }
+  void moved_aside(const QString& dest, const QString& kept) {
+    steps_.push_back({Kind::Aside, dest, kept});
+  }
+  void installed(const QString& staged, const QString& dest) {
+    steps_.push_back({Kind::Installed, dest, staged});
+  }
   size_t size() const { return steps_.size(); }
 
   // Undoes every step and returns the failure `why`. The rollback uses rename(2) itself: what
@@ -376,8 +392,12 @@ class InstallLog {
         case Kind::Installed:
           if (!rename_path(it->path, it->other)) QFile::remove(it->path);
           break;
-        case Kind::Aside: rename_path(it->other, it->path); break;
-        case Kind::MadeDir: QDir().rmdir(it->path); break;
+        case Kind::Aside:
+          rename_path(it->other, it->path);
+          break;
+        case Kind::MadeDir:
+          QDir().rmdir(it->path);
+          break;
       }
     }
     steps_.clear();
@@ -435,8 +455,7 @@ QString unsafe_member_name(const QString& name) {
 }
 
 std::optional<std::vector<ArchiveMember>> list_members(const QStringList& volumes,
-                                                       const ReadOptions& options,
-                                                       QString* error) {
+                                                       const ReadOptions& options, QString* error) {
   std::vector<ArchiveMember> members;
   Attempt a;
   if (!options.unar_only) a = list_libarchive(volumes, options, &members);
@@ -510,11 +529,12 @@ ArchiverResult install_staged(const QString& staging, const QString& target, boo
     if (existing.exists() || existing.isSymLink()) {
       if (!overwrite) continue;
       if (existing.isDir() && !existing.isSymLink())
-        return log.undo(QStringLiteral("Cannot write %1: a directory of that name exists.").arg(dest));
+        return log.undo(
+            QStringLiteral("Cannot write %1: a directory of that name exists.").arg(dest));
       if (!aside) {
-        aside = std::make_unique<QTemporaryDir>(root.filePath(QStringLiteral(".ism-replaced-XXXXXX")));
-        if (!aside->isValid())
-          return log.undo(QStringLiteral("Cannot write into %1.").arg(target));
+        aside =
+            std::make_unique<QTemporaryDir>(root.filePath(QStringLiteral(".ism-replaced-XXXXXX")));
+        if (!aside->isValid()) return log.undo(QStringLiteral("Cannot write into %1.").arg(target));
       }
       const QString kept = aside->filePath(QString::number(log.size()));
       if (!move(dest, kept))

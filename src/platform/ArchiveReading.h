@@ -5,13 +5,13 @@
 // same functions in a separate, resource-limited process for received packages.
 #pragma once
 
-#include "platform/Archiver.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/Archiver.h"
 
 namespace ism {
 
@@ -34,8 +34,7 @@ QString unsafe_member_name(const QString& name);
 // Every member; nullopt and *error when the archive cannot be read or holds a member that must
 // not be extracted (unsafe name, link, encryption).
 std::optional<std::vector<ArchiveMember>> list_members(const QStringList& volumes,
-                                                       const ReadOptions& options,
-                                                       QString* error);
+                                                       const ReadOptions& options, QString* error);
 
 // Extracts the matching members into `staging` (an empty directory). On failure the staging
 // directory may hold debris; the caller removes it.

@@ -36,7 +36,8 @@ class Collector {
   void masked(const QString& dir, const QString& mask) {
     const QString base = QFileInfo(dir).absoluteFilePath();
     if (!job_.recurse) {
-      const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+      const QFileInfoList entries =
+          QDir(base).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
       for (const QFileInfo& e : entries)
         if (mask_matches(mask, e.fileName())) add(e.absoluteFilePath(), base, false);
       return;
@@ -53,7 +54,8 @@ class Collector {
     for (const QFileInfo& e : entries) {
       if (e.isSymLink()) continue;  // never follow links out of the tree being packed
       if (e.isDir()) {
-        if (job_.paths != StoredPaths::NameOnly && (mask == QLatin1String("*") || mask == QLatin1String("*.*")))
+        if (job_.paths != StoredPaths::NameOnly &&
+            (mask == QLatin1String("*") || mask == QLatin1String("*.*")))
           add(e.absoluteFilePath(), base, true);
         walk(e.absoluteFilePath(), base, mask);
       } else if (mask_matches(mask, e.fileName())) {

@@ -3,10 +3,10 @@
 // -r, -ep1, -ep, -ap and -x.
 #pragma once
 
-#include "platform/ArchiveJob.h"
-
 #include <QString>
 #include <vector>
+
+#include "platform/ArchiveJob.h"
 
 namespace ism {
 

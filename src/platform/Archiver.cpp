@@ -1,9 +1,9 @@
 #include "platform/Archiver.h"
 
+#include <QFileInfo>
+
 #include "platform/BuiltinArchiver.h"
 #include "platform/ExternalArchiver.h"
-
-#include <QFileInfo>
 
 namespace ism {
 

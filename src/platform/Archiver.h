@@ -16,12 +16,12 @@
 // leaves nothing of it in the target.
 #pragma once
 
-#include "platform/ArchiveJob.h"
-
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/ArchiveJob.h"
 
 namespace ism {
 

@@ -1,13 +1,13 @@
 #include "platform/BuiltinArchiver.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "platform/ArchiveReading.h"
 #include "platform/ArchiveSources.h"
 #include "platform/UnpackSandbox.h"
 #include "platform/ZipWriter.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace ism {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/CodePage.h"
 
-#include "xbase/CodePage.h"
-
 #include <array>
+
+#include "xbase/CodePage.h"
 
 namespace ism {
 

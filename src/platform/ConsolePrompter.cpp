@@ -1,9 +1,10 @@
 #include "platform/ConsolePrompter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace ism {
 namespace {
@@ -13,21 +14,28 @@ bool is_positive(Button b) { return b == Button::Yes || b == Button::Ok || b == 
 Button positive_of(Buttons bs) {
   switch (bs) {
     case Buttons::Ok:
-    case Buttons::OkCancel: return Button::Ok;
+    case Buttons::OkCancel:
+      return Button::Ok;
     case Buttons::YesNo:
-    case Buttons::YesNoCancel: return Button::Yes;
+    case Buttons::YesNoCancel:
+      return Button::Yes;
     case Buttons::RetryCancel:
-    case Buttons::AbortRetryIgnore: return Button::Retry;
+    case Buttons::AbortRetryIgnore:
+      return Button::Retry;
   }
   return Button::Ok;
 }
 
 Button negative_of(Buttons bs) {
   switch (bs) {
-    case Buttons::Ok: return Button::Ok;
-    case Buttons::YesNo: return Button::No;
-    case Buttons::AbortRetryIgnore: return Button::Abort;
-    default: return Button::Cancel;
+    case Buttons::Ok:
+      return Button::Ok;
+    case Buttons::YesNo:
+      return Button::No;
+    case Buttons::AbortRetryIgnore:
+      return Button::Abort;
+    default:
+      return Button::Cancel;
   }
 }
 
@@ -45,7 +53,7 @@ void ConsolePrompter::do_message(const QString& text, Icon) {
 }
 
 Button ConsolePrompter::do_question(const QString& text, Buttons buttons, Button default_button,
-                                 Icon) {
+                                    Icon) {
   std::fprintf(stderr, "%s: %s", qUtf8Printable(title()), qUtf8Printable(text));
   Button chosen = default_button;
   if (mode_ == Mode::Yes) {
@@ -56,7 +64,7 @@ Button ConsolePrompter::do_question(const QString& text, Buttons buttons, Button
     std::fprintf(stderr, " [y/n] ");
     if (auto line = read_line(); line && !line->empty())
       chosen = (line->front() == 'y' || line->front() == 'Y') ? positive_of(buttons)
-                                                             : negative_of(buttons);
+                                                              : negative_of(buttons);
   }
   std::fprintf(stderr, " -> %s\n", is_positive(chosen) ? "yes" : "no");
   return chosen;

@@ -39,7 +39,9 @@ char16_t cp866_char(unsigned char b) {
   return kCp866FromF0[b - 0xF0];
 }
 
-bool is_cyrillic_letter(char16_t c) { return (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451; }
+bool is_cyrillic_letter(char16_t c) {
+  return (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
+}
 
 // How many high bytes decode to something other than a Cyrillic letter.
 template <typename Decode>

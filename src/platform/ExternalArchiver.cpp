@@ -1,14 +1,14 @@
 #include "platform/ExternalArchiver.h"
 
-#include "platform/ArchiveReading.h"
-#include "platform/BuiltinArchiver.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "platform/ArchiveReading.h"
+#include "platform/BuiltinArchiver.h"
 
 namespace ism {
 
@@ -18,7 +18,8 @@ ArchiverResult ExternalArchiver::run(const QStringList& args, const WaitPlan& wa
   if (wait.detach) {
     return QProcess::startDetached(config_.spr_rar, args)
                ? ArchiverResult{ArchiverResult::State::Started, {}}
-               : ArchiverResult::failed(QStringLiteral("%1 cannot be started.").arg(config_.spr_rar));
+               : ArchiverResult::failed(
+                     QStringLiteral("%1 cannot be started.").arg(config_.spr_rar));
   }
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
@@ -42,10 +43,11 @@ ArchiverResult ExternalArchiver::run(const QStringList& args, const WaitPlan& wa
   // RAR exit codes: 0 success, 1 warnings only; anything else is a failure.
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1) {
     const QString tail = QString::fromLocal8Bit(output).trimmed().section(u'\n', -1).trimmed();
-    return ArchiverResult::failed(QStringLiteral("%1 failed (exit code %2)%3")
-                                      .arg(QFileInfo(config_.spr_rar).fileName())
-                                      .arg(p.exitCode())
-                                      .arg(tail.isEmpty() ? QString() : QStringLiteral(": ") + tail));
+    return ArchiverResult::failed(
+        QStringLiteral("%1 failed (exit code %2)%3")
+            .arg(QFileInfo(config_.spr_rar).fileName())
+            .arg(p.exitCode())
+            .arg(tail.isEmpty() ? QString() : QStringLiteral(": ") + tail));
   }
   return ArchiverResult::done();
 }
@@ -68,7 +70,8 @@ ArchiverResult ExternalArchiver::extract(const ExtractJob& job, const WaitPlan& 
       if (fi.isSymLink() || (!fi.isFile() && !fi.isDir()))
         result = ArchiverResult::failed(
             QStringLiteral("Archive %1 holds a link \"%2\"; nothing has been extracted.")
-                .arg(QFileInfo(job.archive).fileName(), QDir(staging).relativeFilePath(fi.filePath())));
+                .arg(QFileInfo(job.archive).fileName(),
+                     QDir(staging).relativeFilePath(fi.filePath())));
       else if ((total += fi.size()) > config_.max_bytes)
         result = ArchiverResult::failed(
             QStringLiteral("Archive %1 unpacks to more than %2 MB; nothing has been extracted.")

@@ -42,8 +42,8 @@ class HashedPassword {
   QString stored_form() const;
 
  private:
-  QString plain_;          // canonical plain text, until hashed
-  mutable QString hash_;   // the hash once known
+  QString plain_;         // canonical plain text, until hashed
+  mutable QString hash_;  // the hash once known
 };
 
 }  // namespace ism

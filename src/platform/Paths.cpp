@@ -48,9 +48,8 @@ std::optional<QString> find_path(const QString& path) {
       continue;
     }
     const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
+    const QStringList names = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QString found;
     for (const QString& name : names) {
       if (name.compare(part, Qt::CaseInsensitive) == 0) {

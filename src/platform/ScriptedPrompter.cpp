@@ -6,7 +6,8 @@ void ScriptedPrompter::do_message(const QString& text, Icon icon) {
   shown_.append({Shown::Kind::Message, text, icon, title()});
 }
 
-Button ScriptedPrompter::do_question(const QString& text, Buttons, Button default_button, Icon icon) {
+Button ScriptedPrompter::do_question(const QString& text, Buttons, Button default_button,
+                                     Icon icon) {
   shown_.append({Shown::Kind::Question, text, icon, title()});
   if (buttons_.empty()) return default_button;
   Button b = buttons_.front();

@@ -3,10 +3,10 @@
 // as such; an unanswered entry is cancelled.
 #pragma once
 
-#include "platform/Prompter.h"
-
 #include <QList>
 #include <deque>
+
+#include "platform/Prompter.h"
 
 namespace ism {
 
@@ -41,7 +41,10 @@ class ScriptedPrompter final : public Prompter {
   QStringList dialogs() const;
   QStringList statuses() const;
   QList<double> fractions() const { return fractions_; }
-  void clear() { shown_.clear(); fractions_.clear(); }
+  void clear() {
+    shown_.clear();
+    fractions_.clear();
+  }
   bool answers_left() const { return !buttons_.empty() || !texts_.empty(); }
 
  protected:

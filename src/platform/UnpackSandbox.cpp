@@ -78,8 +78,9 @@ HelperRun run_helper(const QString& helper, const QStringList& args, const QStri
 QString failure_text(const HelperRun& run, const QString& archive, const SandboxLimits& limits) {
   const QString name = QFileInfo(archive).fileName();
   if (run.timed_out)
-    return QStringLiteral("Archive %1 could not be read within %2 s; nothing has been "
-                          "extracted.")
+    return QStringLiteral(
+               "Archive %1 could not be read within %2 s; nothing has been "
+               "extracted.")
         .arg(name)
         .arg(limits.time_limit_ms / 1000);
   if (run.over_size)
@@ -145,11 +146,11 @@ ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
     HelperRun run;
     for (int attempt = 0; attempt < 2; ++attempt) {
       opts.fallback_time_limit_ms = limits.time_limit_ms;
-      run = run_helper(helper,
-                       QStringList{QStringLiteral("extract"), QStringLiteral("--staging"), staging} +
-                           sandbox_option_arguments(opts) + QStringList{QStringLiteral("--")} +
-                           volumes,
-                       staging, limits);
+      run = run_helper(
+          helper,
+          QStringList{QStringLiteral("extract"), QStringLiteral("--staging"), staging} +
+              sandbox_option_arguments(opts) + QStringList{QStringLiteral("--")} + volumes,
+          staging, limits);
       if (!run.timed_out || opts.unar_only || opts.unar.isEmpty()) break;
       QDir(staging).removeRecursively();
       QDir().mkpath(staging);

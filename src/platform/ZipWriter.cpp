@@ -1,16 +1,16 @@
 #include "platform/ZipWriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QSet>
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <memory>
 
 namespace ism {
@@ -41,7 +41,8 @@ bool write_all(archive* a, const char* data, size_t size) {
 }
 
 // Copies the members of an existing archive that the new files do not replace.
-ArchiverResult copy_existing(archive* out, const QString& archive_path, const QSet<QString>& replaced) {
+ArchiverResult copy_existing(archive* out, const QString& archive_path,
+                             const QSet<QString>& replaced) {
   std::unique_ptr<archive, ReaderCloser> in(archive_read_new());
   archive_read_support_format_all(in.get());
   archive_read_support_filter_all(in.get());
@@ -54,8 +55,7 @@ ArchiverResult copy_existing(archive* out, const QString& archive_path, const QS
   while ((r = archive_read_next_header(in.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
     const char* name = archive_entry_pathname_utf8(e);
     if (name && replaced.contains(QString::fromUtf8(name).toCaseFolded())) continue;
-    if (archive_write_header(out, e) != ARCHIVE_OK)
-      return ArchiverResult::failed(error_of(out));
+    if (archive_write_header(out, e) != ARCHIVE_OK) return ArchiverResult::failed(error_of(out));
     la_ssize_t n;
     while ((n = archive_read_data(in.get(), buf.data(), buf.size())) > 0)
       if (!write_all(out, buf.data(), size_t(n))) return ArchiverResult::failed(error_of(out));
@@ -90,7 +90,8 @@ ArchiverResult add_file(archive* out, archive_entry* entry, const SourceFile& f,
   } else {
     ssize_t n;
     qint64 left = st.st_size;
-    while (left > 0 && (n = ::read(fd, buf.data(), std::min<qint64>(left, qint64(buf.size())))) > 0) {
+    while (left > 0 &&
+           (n = ::read(fd, buf.data(), std::min<qint64>(left, qint64(buf.size())))) > 0) {
       if (!write_all(out, buf.data(), size_t(n))) {
         result = ArchiverResult::failed(error_of(out));
         break;
@@ -115,7 +116,8 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
   // The archive is written beside its final name and renamed into place when complete.
   QSaveFile file(archive_path);
   if (!file.open(QIODevice::WriteOnly))
-    return ArchiverResult::failed(QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
+    return ArchiverResult::failed(
+        QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
   file.setDirectWriteFallback(false);
 
   std::unique_ptr<archive, WriterCloser> out(archive_write_new());
@@ -155,7 +157,8 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
     return result;
   }
   if (!file.commit())
-    return ArchiverResult::failed(QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
+    return ArchiverResult::failed(
+        QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
   return result;
 }
 

@@ -3,10 +3,10 @@
 // The archive appears under its name only when complete.
 #pragma once
 
+#include <vector>
+
 #include "platform/ArchiveJob.h"
 #include "platform/ArchiveSources.h"
-
-#include <vector>
 
 namespace ism {
 

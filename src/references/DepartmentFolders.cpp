@@ -97,9 +97,9 @@ QList<FolderRow> copied_folders(const QString& shipname, const QList<FolderRow>&
 
 bool confirm_replace_year(Prompter& prompter, const QString& shipname) {
   const QString name = shipname.trimmed();
-  if (prompter.question(QStringLiteral("Do You Want To Replace Folders for ") + name +
-                            QStringLiteral(" ?"),
-                        Buttons::YesNo, Button::No, Icon::Question) != Button::Yes)
+  if (prompter.question(
+          QStringLiteral("Do You Want To Replace Folders for ") + name + QStringLiteral(" ?"),
+          Buttons::YesNo, Button::No, Icon::Question) != Button::Yes)
     return false;
   return prompter.question(QStringLiteral("Attention! All Documents for ") + name +
                                QStringLiteral("\n Will be Replaced"),

@@ -4,11 +4,11 @@
 // These functions build the rows; DepartmentStore writes them.
 #pragma once
 
-#include "platform/Prompter.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/Prompter.h"
 
 namespace ism {
 

@@ -57,7 +57,8 @@ QString lookup(OpenTable& t, const QString& search_field, const QString& tag,
 
 }  // namespace
 
-LookupField::LookupField(DataEnv& env, const QString& nkl) : env_(env), nkl_(nkl.trimmed().toUpper()) {
+LookupField::LookupField(DataEnv& env, const QString& nkl)
+    : env_(env), nkl_(nkl.trimmed().toUpper()) {
   config_ = ref_call_case_nkl(nkl_);
   if (!config_) env_.prompter.status(unknown_lookup_notice(nkl_));
 }
@@ -121,9 +122,12 @@ QString LookupField::stored_name() { return read_target(name_target); }
 
 void LookupField::initname() {
   const QString code = stored_code();
-  if (IsCode_name) box = code;
-  else if (!code.trimmed().isEmpty()) box = check_ref(code, QStringLiteral("par_nm"));
-  else box = QString(30, QLatin1Char(' '));
+  if (IsCode_name)
+    box = code;
+  else if (!code.trimmed().isEmpty())
+    box = check_ref(code, QStringLiteral("par_nm"));
+  else
+    box = QString(30, QLatin1Char(' '));
 }
 
 void LookupField::store(const QString& code, const QString& name) {
@@ -140,8 +144,10 @@ void LookupField::store(const QString& code, const QString& name) {
   }
   if (s.code_to_variable && code_target.set) code_target.set(code);
   if (s.name_to_variable) {
-    if (name_target.set) name_target.set(name);
-    else box = name;
+    if (name_target.set)
+      name_target.set(name);
+    else
+      box = name;
   }
   if (IsInEdForm && host_changed) host_changed(s.changed);
 }
@@ -149,8 +155,9 @@ void LookupField::store(const QString& code, const QString& name) {
 bool LookupField::storclas(const QString& mode) {
   const QString m = mode.trimmed().toUpper();
   if (m == QLatin1String("CHECK")) {
-    const LookupValue v = lookup_check(box, isuppername, doselect, code_width(),
-                                       [this](const QString& n) { return check_ref(n, QStringLiteral("cd")); });
+    const LookupValue v =
+        lookup_check(box, isuppername, doselect, code_width(),
+                     [this](const QString& n) { return check_ref(n, QStringLiteral("cd")); });
     IsValidOk = v.ok;
     if (!box.trimmed().isEmpty() && isuppername) box = box.toUpper();
     store(v.code, v.name);

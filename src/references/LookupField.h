@@ -8,13 +8,13 @@
 // a variable without a setter is the name box itself.
 #pragma once
 
-#include "data/DataEnv.h"
-#include "references/LookupConfig.h"
-#include "references/LookupRules.h"
-
 #include <QString>
 #include <QVariant>
 #include <functional>
+
+#include "data/DataEnv.h"
+#include "references/LookupConfig.h"
+#include "references/LookupRules.h"
 
 namespace ism {
 

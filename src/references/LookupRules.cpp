@@ -10,7 +10,7 @@ QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 LookupTarget lookup_target(const QString& typ) {
   return typ.trimmed().toUpper() == QLatin1String("D") ? LookupTarget::Field
-                                                        : LookupTarget::Variable;
+                                                       : LookupTarget::Variable;
 }
 
 LookupValue lookup_check(const QString& box, bool isuppername, bool doselect, int code_width,
@@ -63,8 +63,8 @@ QString lookup_start_name(const QString& box, bool isuppername) {
 }
 
 LookupStore lookup_store(LookupTarget code_target, LookupTarget name_target,
-                         const QString& old_code, const QString& old_name,
-                         const QString& new_code, const QString& new_name, bool docheck) {
+                         const QString& old_code, const QString& old_name, const QString& new_code,
+                         const QString& new_name, bool docheck) {
   LookupStore s;
   if (new_code.trimmed().isEmpty() && !docheck) return s;
   s.store = true;

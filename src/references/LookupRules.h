@@ -13,8 +13,8 @@ enum class LookupTarget { Field, Variable };
 LookupTarget lookup_target(const QString& typ);  // "D" field, anything else variable
 
 struct LookupValue {
-  bool ok = true;      // IsValidOk
-  QString code;        // blank (code width of blanks) when none
+  bool ok = true;  // IsValidOk
+  QString code;    // blank (code width of blanks) when none
   QString name;
   bool move_on = false;  // CALL: the focus moves to the next control, else back
 };
@@ -34,17 +34,17 @@ QString lookup_start_name(const QString& box, bool isuppername);
 
 // What storing writes: the caller's row (under its lock) and the variables.
 struct LookupStore {
-  bool store = false;        // anything at all
+  bool store = false;  // anything at all
   bool write_code_field = false;
   bool write_name_field = false;
   bool code_to_variable = false;
   bool name_to_variable = false;
-  bool changed = false;      // raises the host's waschanged
+  bool changed = false;  // raises the host's waschanged
 };
 
 LookupStore lookup_store(LookupTarget code_target, LookupTarget name_target,
-                         const QString& old_code, const QString& old_name,
-                         const QString& new_code, const QString& new_name, bool docheck);
+                         const QString& old_code, const QString& old_name, const QString& new_code,
+                         const QString& new_name, bool docheck);
 
 // After leaving the box: true when the focus moves on as with Tab (a good check left with
 // Enter or Down).

@@ -1,8 +1,8 @@
 #include "references/RecordBuffer.h"
 
-#include "xbase/Table.h"
-
 #include <QDate>
+
+#include "xbase/Table.h"
 
 namespace ism {
 
@@ -13,11 +13,15 @@ bool in_buffer(const xbase::FieldDescriptor& f) { return !f.is_memo(); }
 QVariant blank_of(const xbase::FieldDescriptor& f) {
   switch (f.type) {
     case xbase::FieldType::Character:
-    case xbase::FieldType::Varchar: return QString(f.width, QLatin1Char(' '));
+    case xbase::FieldType::Varchar:
+      return QString(f.width, QLatin1Char(' '));
     case xbase::FieldType::Date:
-    case xbase::FieldType::DateTime: return QDate();
-    case xbase::FieldType::Logical: return false;
-    default: return 0.0;
+    case xbase::FieldType::DateTime:
+      return QDate();
+    case xbase::FieldType::Logical:
+      return false;
+    default:
+      return 0.0;
   }
 }
 
@@ -46,7 +50,8 @@ QVariant field_value(xbase::Table& table, int index) {
     case xbase::FieldType::General:
     case xbase::FieldType::Picture:
     case xbase::FieldType::Blob:
-    case xbase::FieldType::Varbinary: return {};
+    case xbase::FieldType::Varbinary:
+      return {};
     default: {
       auto n = table.get_number(index);
       return n ? *n : 0.0;
@@ -72,14 +77,17 @@ xbase::Status store_value(xbase::Table& table, int index, const QVariant& value)
       if (d.isValid()) date.jdn = static_cast<int32_t>(d.toJulianDay());
       return table.replace(index, xbase::Value(date));
     }
-    case xbase::FieldType::Logical: return table.replace(index, xbase::Value(value.toBool()));
+    case xbase::FieldType::Logical:
+      return table.replace(index, xbase::Value(value.toBool()));
     case xbase::FieldType::Integer:
       return table.replace(index, xbase::Value(static_cast<int64_t>(value.toLongLong())));
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:
     case xbase::FieldType::Double:
-    case xbase::FieldType::Currency: return table.replace(index, xbase::Value(value.toDouble()));
-    default: return {};  // general and binary fields are not written from a buffer
+    case xbase::FieldType::Currency:
+      return table.replace(index, xbase::Value(value.toDouble()));
+    default:
+      return {};  // general and binary fields are not written from a buffer
   }
 }
 

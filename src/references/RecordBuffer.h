@@ -8,12 +8,12 @@
 // empty), logicals bool.
 #pragma once
 
-#include "xbase/Result.h"
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "xbase/Result.h"
 
 namespace xbase {
 class Table;

@@ -1,9 +1,9 @@
 #include "references/RefGridModel.h"
 
-#include "references/ReferenceView.h"
-
 #include <QColor>
 #include <QFont>
+
+#include "references/ReferenceView.h"
 
 namespace ism {
 
@@ -11,8 +11,10 @@ RefGridModel::RefGridModel(ReferenceView& view, QObject* parent)
     : QAbstractTableModel(parent), view_(view) {
   const ReferenceConfig& c = view_.config();
   if (c.typ_grid == QLatin1String("grid_kls_ini")) columns_ = grid_columns(c.nkl);
-  if (columns_.isEmpty()) columns_ = {{c.fld_name, c.zag, 0, false, false}};
-  else columns_[0].header = c.zag.isEmpty() ? columns_[0].header : c.zag;
+  if (columns_.isEmpty())
+    columns_ = {{c.fld_name, c.zag, 0, false, false}};
+  else
+    columns_[0].header = c.zag.isEmpty() ? columns_[0].header : c.zag;
   reload();
 }
 
@@ -54,7 +56,8 @@ QVariant RefGridModel::data(const QModelIndex& index, int role) const {
         return f;
       }
       return {};
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -3,10 +3,10 @@
 // per code (grid_kls_ini); hidden departments in grey in the administrator's list.
 #pragma once
 
-#include "references/ReferenceConfig.h"
-
 #include <QAbstractTableModel>
 #include <QList>
+
+#include "references/ReferenceConfig.h"
 
 namespace ism {
 

@@ -133,7 +133,8 @@ QList<GridColumn> grid_columns(const QString& code) {
   const QString nkl = strip_show_marker(code);
   QList<GridColumn> cols;
   if (nkl.startsWith(s("V_NISMTYP"))) {
-    cols = {{s("kod_typ"), s("Type"), 0, false, false}, {s("name_typ"), s("Name"), 0, false, false}};
+    cols = {{s("kod_typ"), s("Type"), 0, false, false},
+            {s("name_typ"), s("Name"), 0, false, false}};
   } else if (nkl.startsWith(s("V_NISMREM"))) {
     cols = {{s("kod_typ"), {}, 0, false, false},
             {s("name_ism"), {}, 0, false, false},

@@ -28,9 +28,9 @@ struct ReferenceConfig {
   bool doedit = true;
   bool doadd = true;
   bool dodel = false;
-  QString nam_edit;                            // edit page class (ed_ship, ed_user, ...)
+  QString nam_edit;                               // edit page class (ed_ship, ed_user, ...)
   QString typ_grid = QStringLiteral("grid_kls");  // grid_kls or grid_kls_ini
-  QString zag;                                 // caption of the first grid column
+  QString zag;                                    // caption of the first grid column
   int top_edit = 43;
   // Row filter as an xBase expression; only "EMPTY(sh_hide)" is used by the books.
   QString filter;
@@ -62,10 +62,10 @@ QString unknown_reference_notice(const QString& code);
 
 // One column of the configured grid grid_kls_ini.
 struct GridColumn {
-  QString field;     // field shown
-  QString header;    // header caption (may be empty)
-  int chars = 0;     // characters of the field shown (0 = all); memo texts are cut to it
-  bool memo_line = false;  // a memo shown on one line (line breaks as one blank)
+  QString field;              // field shown
+  QString header;             // header caption (may be empty)
+  int chars = 0;              // characters of the field shown (0 = all); memo texts are cut to it
+  bool memo_line = false;     // a memo shown on one line (line breaks as one blank)
   bool small_italic = false;  // from the third column on
 };
 

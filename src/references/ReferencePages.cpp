@@ -8,26 +8,33 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 
 QString ref_page_caption(RefPage page) {
   switch (page) {
-    case RefPage::List: return s("СПИСОК");
-    case RefPage::Edit: return s("ИЗМЕНИТЬ");
-    case RefPage::Add: return s("ДОБАВИТЬ");
-    case RefPage::Delete: return s("УДАЛИТЬ");
+    case RefPage::List:
+      return s("СПИСОК");
+    case RefPage::Edit:
+      return s("ИЗМЕНИТЬ");
+    case RefPage::Add:
+      return s("ДОБАВИТЬ");
+    case RefPage::Delete:
+      return s("УДАЛИТЬ");
   }
   return {};
 }
 
-ReferencePages::ReferencePages(bool doedit, bool doadd, bool dodel, bool only_show,
-                               bool doselect)
+ReferencePages::ReferencePages(bool doedit, bool doadd, bool dodel, bool only_show, bool doselect)
     : doedit_(doedit), doadd_(doadd), dodel_(dodel), only_show_(only_show), doselect_(doselect) {
   show(RefPage::List);
 }
 
 bool ReferencePages::allowed(RefPage page) const {
   switch (page) {
-    case RefPage::List: return true;
-    case RefPage::Edit: return doedit_;
-    case RefPage::Add: return doadd_;
-    case RefPage::Delete: return dodel_;
+    case RefPage::List:
+      return true;
+    case RefPage::Edit:
+      return doedit_;
+    case RefPage::Add:
+      return doadd_;
+    case RefPage::Delete:
+      return dodel_;
   }
   return false;
 }

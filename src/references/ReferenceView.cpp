@@ -1,5 +1,7 @@
 #include "references/ReferenceView.h"
 
+#include <QFileInfo>
+
 #include "app/CommonProcedures.h"
 #include "data/Counters.h"
 #include "data/OpenTable.h"
@@ -9,8 +11,6 @@
 #include "xbase/CdxIndex.h"
 #include "xbase/Expr.h"
 #include "xbase/Table.h"
-
-#include <QFileInfo>
 
 namespace ism {
 
@@ -131,8 +131,8 @@ bool ReferenceView::open_dbf() {
   if (!config_.ord_bd.isEmpty()) (void)t->set_order(config_.ord_bd);
   if (!config_.filter.isEmpty()) {
     const auto layout = layout_of(t->table());
-    auto expr = xbase::Expr::compile(config_.filter.toStdString(), layout,
-                                     t->table().info().codepage_mark);
+    auto expr =
+        xbase::Expr::compile(config_.filter.toStdString(), layout, t->table().info().codepage_mark);
     if (expr.ok()) {
       auto shared = std::make_shared<xbase::Expr>(std::move(*expr));
       t->table().set_filter([shared](xbase::Table& table) {
@@ -159,8 +159,10 @@ bool ReferenceView::code_is_numeric() {
     case xbase::FieldType::Float:
     case xbase::FieldType::Integer:
     case xbase::FieldType::Double:
-    case xbase::FieldType::Currency: return true;
-    default: return false;
+    case xbase::FieldType::Currency:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -181,8 +183,7 @@ QString ReferenceView::findstart(const QString& start_name) {
   if (!t) return {};
   xbase::Table& table = t->table();
   const int name_field = table.field_index(config_.fld_name.toStdString());
-  const int width =
-      name_field >= 0 ? table.fields().at(static_cast<size_t>(name_field)).width : 0;
+  const int width = name_field >= 0 ? table.fields().at(static_cast<size_t>(name_field)).width : 0;
   const QString padded = start_name.leftJustified(width, QLatin1Char(' '), true);
   bool found = false;
   if (!padded.trimmed().isEmpty()) {
@@ -241,8 +242,8 @@ bool ReferenceView::show_page(RefPage page) {
       break;
   }
   waschanged_ = false;
-  if (page_) page_->refresh_edit(page == RefPage::Add ? QStringLiteral("ADD")
-                                                     : QStringLiteral("EDIT"));
+  if (page_)
+    page_->refresh_edit(page == RefPage::Add ? QStringLiteral("ADD") : QStringLiteral("EDIT"));
   waschanged_ = false;
   return true;
 }
@@ -306,10 +307,16 @@ void ReferenceView::end_edit() {
 void ReferenceView::press_ok() {
   if (!controls().ok_enabled) return;
   switch (pages_.page()) {
-    case RefPage::List: ref_exit(true, true); return;
-    case RefPage::Delete: delete_current(); break;
+    case RefPage::List:
+      ref_exit(true, true);
+      return;
+    case RefPage::Delete:
+      delete_current();
+      break;
     case RefPage::Edit:
-    case RefPage::Add: save(); break;
+    case RefPage::Add:
+      save();
+      break;
   }
   end_edit();
 }
@@ -317,7 +324,9 @@ void ReferenceView::press_ok() {
 void ReferenceView::press_cancel() {
   if (!controls().cancel_enabled) return;
   switch (pages_.page()) {
-    case RefPage::List: ref_exit(false, true); return;
+    case RefPage::List:
+      ref_exit(false, true);
+      return;
     case RefPage::Edit:
     case RefPage::Add:
       if (waschanged_ && controls().ok_enabled) {
@@ -329,7 +338,8 @@ void ReferenceView::press_cancel() {
         if (b == Button::Yes) save();
       }
       break;
-    case RefPage::Delete: break;
+    case RefPage::Delete:
+      break;
   }
   end_edit();
 }
@@ -339,8 +349,12 @@ void ReferenceView::navigate(TypingNav nav) {
   if (!t) return;
   xbase::Table& table = t->table();
   switch (nav) {
-    case TypingNav::Home: (void)table.top(); break;
-    case TypingNav::End: (void)table.bottom(); break;
+    case TypingNav::Home:
+      (void)table.top();
+      break;
+    case TypingNav::End:
+      (void)table.bottom();
+      break;
     case TypingNav::Up:
       if (table.skip(-1).ok() && table.bof()) (void)table.top();
       break;
@@ -348,7 +362,8 @@ void ReferenceView::navigate(TypingNav nav) {
       if (table.skip(1).ok() && table.eof()) (void)table.bottom();
       break;
     case TypingNav::PageUp:
-    case TypingNav::PageDown: break;  // the grid moves by its own page
+    case TypingNav::PageDown:
+      break;  // the grid moves by its own page
   }
 }
 
@@ -357,7 +372,8 @@ TypingAction ReferenceView::key(int key, Qt::KeyboardModifiers modifiers, const 
   const TypingDecision d = typing_key(key, modifiers, text, search_text_);
   switch (d.action) {
     case TypingAction::Default:
-    case TypingAction::Consume: break;
+    case TypingAction::Consume:
+      break;
     case TypingAction::Search:
       if (OpenTable* t = table()) {
         TableSearch target(*t, config_.fld_name);
@@ -422,8 +438,10 @@ QString ReferenceView::cell_text(uint32_t recno, const QString& field, int chars
     const QVariant v = field_value(table, field);
     text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
   }
-  if (memo_line) text = memo_cell_text(text, chars);
-  else if (chars > 0) text = text.left(chars);
+  if (memo_line)
+    text = memo_cell_text(text, chars);
+  else if (chars > 0)
+    text = text.left(chars);
   if (at_eof) {
     auto count = table.record_count();
     if (count.ok()) (void)table.go(*count + 1);

@@ -11,18 +11,18 @@
 //    result: code + name (text code) or the number; empty when nothing was chosen.
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
 #include "data/DataEnv.h"
 #include "references/EditPage.h"
 #include "references/RecordBuffer.h"
 #include "references/ReferenceConfig.h"
 #include "references/ReferencePages.h"
 #include "references/TypingSearch.h"
-
-#include <QList>
-#include <QString>
-#include <QVariant>
-#include <functional>
-#include <memory>
 
 namespace ism {
 

@@ -1,5 +1,8 @@
 #include "references/ShipEditPage.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "app/CommonProcedures.h"
 #include "data/OpenTable.h"
 #include "data/Opener.h"
@@ -8,9 +11,6 @@
 #include "references/ReferenceView.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/Table.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace ism {
 
@@ -29,7 +29,10 @@ QString year_path_of(const QString& dir_br, int year) {
 class ShipTableState {
  public:
   explicit ShipTableState(OpenTable& t)
-      : t_(t), order_(t.order()), recno_(t.table().recno()), eof_(t.table().eof()),
+      : t_(t),
+        order_(t.order()),
+        recno_(t.table().recno()),
+        eof_(t.table().eof()),
         shown_(t.table().showing_deleted()) {}
   ~ShipTableState() {
     (void)t_.set_order(order_);
@@ -127,8 +130,7 @@ bool ShipEditPage::copy_source_left(const QString& text) {
     }
   }
   if (!found) {
-    view_.env().prompter.message(text.trimmed() + QStringLiteral(" Does not Exist..."),
-                                 Icon::Stop);
+    view_.env().prompter.message(text.trimmed() + QStringLiteral(" Does not Exist..."), Icon::Stop);
     return false;
   }
   mves_ = dir_br;
@@ -232,8 +234,10 @@ bool ShipEditPage::build_from_templates(const QString& year_path, const QString&
   DataEnv& env = view_.env();
   const Globals& g = env.g;
   QList<TemplateBaseTree> bases;
-  bases.append({QString::fromUtf8("БЕРЕГ"), manual_names(g.office_docs), read_head(env, g.dir_bas4)});
-  bases.append({QString::fromUtf8("СУДНО"), manual_names(g.vessel_docs), read_head(env, g.dir_bas5)});
+  bases.append(
+      {QString::fromUtf8("БЕРЕГ"), manual_names(g.office_docs), read_head(env, g.dir_bas4)});
+  bases.append(
+      {QString::fromUtf8("СУДНО"), manual_names(g.vessel_docs), read_head(env, g.dir_bas5)});
   const QList<FolderRow> rows = template_folders(shipname.trimmed(), bases);
   OpenTable* t = open_emptied(env, year_path);
   if (!t) return false;

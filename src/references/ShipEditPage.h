@@ -4,11 +4,11 @@
 // from the office and vessel templates, or another department's name to copy its folders.
 #pragma once
 
-#include "references/DepartmentFolders.h"
-#include "references/EditPage.h"
-
 #include <QDate>
 #include <functional>
+
+#include "references/DepartmentFolders.h"
+#include "references/EditPage.h"
 
 namespace ism {
 
@@ -27,7 +27,7 @@ class ShipEditPage final : public EditPage {
   // text names no department; the box then keeps the focus.
   bool copy_source_left(const QString& text);
 
-  QString copy_source;  // the box
+  QString copy_source;                           // the box
   const QString& mves() const { return mves_; }  // "ШАБЛОН1", a dir_br, or empty
 
   // The next branch directory after the last one of the department table (deleted and hidden

@@ -16,14 +16,34 @@ TypingDecision typing_key(int key, Qt::KeyboardModifiers modifiers, const QStrin
     return d;
   }
   switch (key) {
-    case Qt::Key_Up: d.action = TypingAction::Navigate; d.nav = TypingNav::Up; return d;
-    case Qt::Key_Down: d.action = TypingAction::Navigate; d.nav = TypingNav::Down; return d;
-    case Qt::Key_PageUp: d.action = TypingAction::Navigate; d.nav = TypingNav::PageUp; return d;
-    case Qt::Key_PageDown: d.action = TypingAction::Navigate; d.nav = TypingNav::PageDown; return d;
-    case Qt::Key_Home: d.action = TypingAction::Navigate; d.nav = TypingNav::Home; return d;
-    case Qt::Key_End: d.action = TypingAction::Navigate; d.nav = TypingNav::End; return d;
+    case Qt::Key_Up:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::Up;
+      return d;
+    case Qt::Key_Down:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::Down;
+      return d;
+    case Qt::Key_PageUp:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::PageUp;
+      return d;
+    case Qt::Key_PageDown:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::PageDown;
+      return d;
+    case Qt::Key_Home:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::Home;
+      return d;
+    case Qt::Key_End:
+      d.action = TypingAction::Navigate;
+      d.nav = TypingNav::End;
+      return d;
     case Qt::Key_Return:
-    case Qt::Key_Enter: d.action = TypingAction::PressOk; return d;
+    case Qt::Key_Enter:
+      d.action = TypingAction::PressOk;
+      return d;
     case Qt::Key_Backspace:
     case kBackspaceCode: {
       d.action = TypingAction::Search;
@@ -31,7 +51,8 @@ TypingDecision typing_key(int key, Qt::KeyboardModifiers modifiers, const QStrin
       d.text = trimmed.left(trimmed.size() - 1);
       return d;
     }
-    default: break;
+    default:
+      break;
   }
   if (text.size() == 1 && searchable(text.at(0))) {
     d.action = TypingAction::Search;

@@ -139,7 +139,8 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(Table& table, const std::vect
     std::filesystem::remove(path, ec);
     return built.error();
   }
-  if (structural && !table.structural_index_flag()) XBASE_TRY(table.set_structural_index_flag(true));
+  if (structural && !table.structural_index_flag())
+    XBASE_TRY(table.set_structural_index_flag(true));
   table.attach_index(index.get());
   return index;
 }
@@ -267,7 +268,8 @@ Status CdxIndex::flush_pages() {
       uint32_t start = offsets[i];
       run.clear();
       size_t j = i;
-      while (j < offsets.size() && offsets[j] == start + (j - i) * kCdxPageSize && run.size() < (1u << 20)) {
+      while (j < offsets.size() && offsets[j] == start + (j - i) * kCdxPageSize &&
+             run.size() < (1u << 20)) {
         const auto& page = dirty_[offsets[j]];
         run.append(reinterpret_cast<const char*>(page.data()), kCdxPageSize);
         ++j;
@@ -303,7 +305,8 @@ Status CdxIndex::write_file_header() {
   if (directory_) directory_->hdr = h;
   std::array<uint8_t, kCdxHeaderSize> page{};
   XBASE_TRY(h.encode(page.data()));
-  return file_->write_at(0, std::string_view(reinterpret_cast<const char*>(page.data()), page.size()));
+  return file_->write_at(0,
+                         std::string_view(reinterpret_cast<const char*>(page.data()), page.size()));
 }
 
 Status CdxIndex::write_tag_header(const Tag& tag) {
@@ -320,7 +323,8 @@ Status CdxIndex::load() {
   if (*size < kCdxHeaderSize) return corrupt("index " + path_.string() + ": file too short");
   uint8_t head[16];
   XBASE_TRY(file_->read_exact(0, head, sizeof head, "index header"));
-  uint32_t counter = (uint32_t{head[8]} << 24) | (uint32_t{head[9]} << 16) | (uint32_t{head[10]} << 8) | head[11];
+  uint32_t counter =
+      (uint32_t{head[8]} << 24) | (uint32_t{head[9]} << 16) | (uint32_t{head[10]} << 8) | head[11];
   if (directory_ && counter == counter_ && (exclusive_ || *size == file_end_)) {
     if (cache_.size() > kCacheLimit) {
       XBASE_TRY(flush_pages());
@@ -331,7 +335,8 @@ Status CdxIndex::load() {
   // Another process changed the file (or this is the first look): nothing cached is trusted.
   drop_cache();
   dirty_.clear();
-  file_end_ = static_cast<uint32_t>(std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
+  file_end_ = static_cast<uint32_t>(
+      std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
   std::array<uint8_t, kCdxHeaderSize> page{};
   XBASE_TRY(file_->read_exact(0, page.data(), page.size(), "index header"));
   Result<CdxTagHeader> dh = CdxTagHeader::decode(page.data());
@@ -340,27 +345,30 @@ Status CdxIndex::load() {
   dir->hdr = *dh;
   dir->name = "";
   counter_ = dh->counter;
-  free_list_ = (dh->free_list == kCdxNone || dh->free_list % kCdxPageSize != 0 || dh->free_list >= file_end_)
-                   ? 0
-                   : dh->free_list;
+  free_list_ =
+      (dh->free_list == kCdxNone || dh->free_list % kCdxPageSize != 0 || dh->free_list >= file_end_)
+          ? 0
+          : dh->free_list;
   directory_ = std::move(dir);
 
   std::vector<std::unique_ptr<Tag>> tags;
   Result<Position> pos = edge(*directory_, false);
-  if (!pos.ok()) return corrupt("index " + path_.string() + ": tag directory: " + pos.error().message);
+  if (!pos.ok())
+    return corrupt("index " + path_.string() + ": tag directory: " + pos.error().message);
   size_t guard = 0;
   std::set<uint32_t> seen;
   for (;;) {
     Result<std::optional<IndexEntry>> e = entry_at(*directory_, *pos);
     if (!e.ok()) return e.error();
     if (!e->has_value()) break;
-    if (++guard > file_end_ / kCdxPageSize) return corrupt("index " + path_.string() + ": tag directory loops");
+    if (++guard > file_end_ / kCdxPageSize)
+      return corrupt("index " + path_.string() + ": tag directory loops");
     const IndexEntry& de = **e;
     auto t = std::make_unique<Tag>();
     t->name = trim_right(de.key);
     t->header_offset = de.recno;
-    if (de.recno % kCdxPageSize != 0 || de.recno < kCdxPageSize || uint64_t{de.recno} + kCdxHeaderSize > *size ||
-        !seen.insert(de.recno).second) {
+    if (de.recno % kCdxPageSize != 0 || de.recno < kCdxPageSize ||
+        uint64_t{de.recno} + kCdxHeaderSize > *size || !seen.insert(de.recno).second) {
       return corrupt("index " + path_.string() + ": tag " + t->name + " points outside the file");
     }
     for (char c : t->name) {
@@ -370,7 +378,8 @@ Status CdxIndex::load() {
     }
     XBASE_TRY(file_->read_exact(de.recno, page.data(), page.size(), "tag header"));
     Result<CdxTagHeader> th = CdxTagHeader::decode(page.data());
-    if (!th.ok()) return corrupt("index " + path_.string() + ": tag " + t->name + ": " + th.error().message);
+    if (!th.ok())
+      return corrupt("index " + path_.string() + ": tag " + t->name + ": " + th.error().message);
     t->hdr = *th;
     if (t->hdr.root >= file_end_ || t->hdr.root == 0) {
       return corrupt("index " + path_.string() + ": tag " + t->name + ": root outside the file");
@@ -382,7 +391,8 @@ Status CdxIndex::load() {
     if (!*moved) break;
   }
   // Tags are listed in the order they were made, which is the order of their headers.
-  std::sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a->header_offset < b->header_offset; });
+  std::sort(tags.begin(), tags.end(),
+            [](const auto& a, const auto& b) { return a->header_offset < b->header_offset; });
   // Orders refer to tags by number: keep them when the same tags are still there.
   bool same = tags.size() == tags_.size();
   for (size_t i = 0; same && i < tags.size(); ++i) same = tags[i]->name == tags_[i]->name;
@@ -428,7 +438,8 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
     return &it->second;
   }
   if (offset % kCdxPageSize != 0 || offset < kCdxPageSize || offset >= file_end_) {
-    return corrupt("index " + path_.string() + ": page pointer " + std::to_string(offset) + " outside the file");
+    return corrupt("index " + path_.string() + ": page pointer " + std::to_string(offset) +
+                   " outside the file");
   }
   uint8_t page[kCdxPageSize];
   if (auto d = dirty_.find(offset); d != dirty_.end()) {
@@ -440,7 +451,9 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
   }
   CdxNode decoded;
   Status st = CdxNode::decode(page, tree.key_length(), tree.pad, decoded);
-  if (!st.ok()) return corrupt("index " + path_.string() + " page " + std::to_string(offset) + ": " + st.error().message);
+  if (!st.ok())
+    return corrupt("index " + path_.string() + " page " + std::to_string(offset) + ": " +
+                   st.error().message);
   auto [pos, inserted] = cache_.emplace(offset, std::move(decoded));
   (void)inserted;
   return &pos->second;
@@ -448,7 +461,8 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
 
 Status CdxIndex::put_node(uint32_t offset, const Tag& tree, CdxNode n) {
   uint8_t page[kCdxPageSize];
-  if (!n.encode(tree.pad, page)) return make_error(ErrorKind::Invalid, "index: node does not fit its page");
+  if (!n.encode(tree.pad, page))
+    return make_error(ErrorKind::Invalid, "index: node does not fit its page");
   XBASE_TRY(write_page(offset, page));
   cache_[offset] = std::move(n);
   return {};
@@ -463,13 +477,15 @@ Result<uint32_t> CdxIndex::allocate_page() {
     } else {
       XBASE_TRY(file_->read_exact(off, head, 4, "free index page"));
     }
-    uint32_t next = uint32_t{head[0]} | (uint32_t{head[1]} << 8) | (uint32_t{head[2]} << 16) | (uint32_t{head[3]} << 24);
+    uint32_t next = uint32_t{head[0]} | (uint32_t{head[1]} << 8) | (uint32_t{head[2]} << 16) |
+                    (uint32_t{head[3]} << 24);
     free_list_ = (next % kCdxPageSize == 0 && next < file_end_ && next != off) ? next : 0;
     header_dirty_ = true;
     cache_.erase(off);
     return off;
   }
-  if (file_end_ > 0xFFFFFFFFu - 2 * kCdxPageSize) return make_error(ErrorKind::Invalid, "index file too large");
+  if (file_end_ > 0xFFFFFFFFu - 2 * kCdxPageSize)
+    return make_error(ErrorKind::Invalid, "index file too large");
   uint32_t off = file_end_;
   file_end_ += kCdxPageSize;
   return off;
@@ -520,7 +536,7 @@ size_t lower_bound(const CdxNode& n, int key_length, const uint8_t* key, size_t 
 }  // namespace
 
 Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, size_t key_len,
-                                           uint32_t recno) {
+                                            uint32_t recno) {
   uint32_t off = t.hdr.root;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Result<CdxNode*> r = node(off, t);
@@ -532,7 +548,8 @@ Result<CdxIndex::Position> CdxIndex::locate(const Tag& t, const uint8_t* key, si
     if (lo == n.size()) lo = n.size() - 1;
     off = n.children[lo];
   }
-  return corrupt("index " + path_.string() + ": tree deeper than " + std::to_string(kMaxDepth) + " levels");
+  return corrupt("index " + path_.string() + ": tree deeper than " + std::to_string(kMaxDepth) +
+                 " levels");
 }
 
 Result<CdxIndex::Position> CdxIndex::edge(const Tag& t, bool last) {
@@ -545,7 +562,8 @@ Result<CdxIndex::Position> CdxIndex::edge(const Tag& t, bool last) {
     if (n.size() == 0) return Position{0, 0};
     off = last ? n.children.back() : n.children.front();
   }
-  return corrupt("index " + path_.string() + ": tree deeper than " + std::to_string(kMaxDepth) + " levels");
+  return corrupt("index " + path_.string() + ": tree deeper than " + std::to_string(kMaxDepth) +
+                 " levels");
 }
 
 Result<bool> CdxIndex::step(const Tag& t, Position& pos, bool forward) {
@@ -628,7 +646,8 @@ struct PathStep {
 };
 
 void set_entry(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno) {
-  std::memcpy(n.keys.data() + i * static_cast<size_t>(n.key_length), key, static_cast<size_t>(n.key_length));
+  std::memcpy(n.keys.data() + i * static_cast<size_t>(n.key_length), key,
+              static_cast<size_t>(n.key_length));
   n.recnos[i] = recno;
 }
 
@@ -649,10 +668,13 @@ CdxNode slice(const CdxNode& n, size_t from, size_t to) {
   CdxNode r;
   r.attributes = n.attributes;
   r.key_length = n.key_length;
-  r.keys.assign(n.keys, from * static_cast<size_t>(n.key_length), (to - from) * static_cast<size_t>(n.key_length));
-  r.recnos.assign(n.recnos.begin() + static_cast<std::ptrdiff_t>(from), n.recnos.begin() + static_cast<std::ptrdiff_t>(to));
+  r.keys.assign(n.keys, from * static_cast<size_t>(n.key_length),
+                (to - from) * static_cast<size_t>(n.key_length));
+  r.recnos.assign(n.recnos.begin() + static_cast<std::ptrdiff_t>(from),
+                  n.recnos.begin() + static_cast<std::ptrdiff_t>(to));
   if (!n.leaf()) {
-    r.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from), n.children.begin() + static_cast<std::ptrdiff_t>(to));
+    r.children.assign(n.children.begin() + static_cast<std::ptrdiff_t>(from),
+                      n.children.begin() + static_cast<std::ptrdiff_t>(to));
   }
   return r;
 }
@@ -856,7 +878,9 @@ Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
 Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
                                      const std::vector<uint32_t>& recnos) {
   const size_t klen = static_cast<size_t>(t.key_length());
-  auto key_of = [&](uint32_t i) { return reinterpret_cast<const uint8_t*>(keys.data()) + i * klen; };
+  auto key_of = [&](uint32_t i) {
+    return reinterpret_cast<const uint8_t*>(keys.data()) + i * klen;
+  };
   struct Child {
     uint32_t offset;
     uint32_t last;  // index of its last entry
@@ -878,7 +902,8 @@ Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const
     size_t start = i;
     sizer.reset();
     while (i < order.size() && sizer.add(key_of(order[i]), recnos[order[i]])) ++i;
-    if (i == start && i < order.size()) return make_error(ErrorKind::Invalid, "index: key does not fit a page");
+    if (i == start && i < order.size())
+      return make_error(ErrorKind::Invalid, "index: key does not fit a page");
     ranges.emplace_back(start, i);
     if (order.empty()) break;
   }
@@ -895,7 +920,8 @@ Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const
     }
     auto* page = reinterpret_cast<uint8_t*>(out.data()) + (leaf_offsets[r] - base);
     if (!leaf.encode(t.pad, page)) return make_error(ErrorKind::Invalid, "index: leaf overflow");
-    if (ranges[r].second > ranges[r].first) level.push_back({leaf_offsets[r], order[ranges[r].second - 1]});
+    if (ranges[r].second > ranges[r].first)
+      level.push_back({leaf_offsets[r], order[ranges[r].second - 1]});
   }
   uint32_t root = leaf_offsets.front();
   const size_t cap = static_cast<size_t>(CdxNode::interior_capacity(t.key_length()));
@@ -919,13 +945,15 @@ Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const
         in.children.push_back(level[c].offset);
       }
       auto* page = reinterpret_cast<uint8_t*>(out.data()) + (offs[g] - base);
-      if (!in.encode(t.pad, page)) return make_error(ErrorKind::Invalid, "index: interior overflow");
+      if (!in.encode(t.pad, page))
+        return make_error(ErrorKind::Invalid, "index: interior overflow");
       up.push_back({offs[g], level[to - 1].last});
     }
     level = std::move(up);
     root = level.front().offset;
   }
-  if (uint64_t{base} + out.size() > 0xFFFFF000u) return make_error(ErrorKind::Invalid, "index file too large");
+  if (uint64_t{base} + out.size() > 0xFFFFF000u)
+    return make_error(ErrorKind::Invalid, "index file too large");
   XBASE_TRY(file_->write_at(base, out));
   file_end_ = static_cast<uint32_t>(base + out.size());
   return root;
@@ -936,7 +964,8 @@ Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const
 Status CdxIndex::tag_key(const Tag& t, std::string_view record, uint32_t recno, std::string& key,
                          bool& included) {
   if (!t.error.empty() || !t.key) {
-    return make_error(ErrorKind::Unsupported, "tag " + t.name + " cannot be kept current: " + t.error);
+    return make_error(ErrorKind::Unsupported,
+                      "tag " + t.name + " cannot be kept current: " + t.error);
   }
   RecordView rv{reinterpret_cast<const uint8_t*>(record.data()), record.size(), recno};
   included = !t.filter || t.filter->test(rv);
@@ -1014,7 +1043,8 @@ Status CdxIndex::on_append(uint32_t recno, std::string_view record) {
   return {};
 }
 
-Status CdxIndex::on_change(uint32_t recno, std::string_view old_record, std::string_view new_record) {
+Status CdxIndex::on_change(uint32_t recno, std::string_view old_record,
+                           std::string_view new_record) {
   Guard g(*this, true);
   XBASE_TRY(g.status());
   std::string old_key;
@@ -1034,7 +1064,8 @@ Status CdxIndex::on_change(uint32_t recno, std::string_view old_record, std::str
     }
     if (new_in) {
       if (t.hdr.options & kCdxUnique) {
-        Result<Position> p = locate(t, reinterpret_cast<const uint8_t*>(new_key.data()), new_key.size(), 0);
+        Result<Position> p =
+            locate(t, reinterpret_cast<const uint8_t*>(new_key.data()), new_key.size(), 0);
         if (!p.ok()) return p.error();
         Result<std::optional<IndexEntry>> e = entry_at(t, *p);
         if (!e.ok()) return e.error();
@@ -1062,45 +1093,54 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
     auto t = std::make_unique<Tag>();
     t->name = upper_ascii(s.name);
     if (t->name.empty() || t->name.size() > 10) {
-      return make_error(ErrorKind::Invalid, "tag name \"" + s.name + "\" must have 1 to 10 characters");
+      return make_error(ErrorKind::Invalid,
+                        "tag name \"" + s.name + "\" must have 1 to 10 characters");
     }
     for (char c : t->name) {
       if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
-        return make_error(ErrorKind::Invalid, "tag name \"" + s.name + "\" may hold only letters, digits and _");
+        return make_error(ErrorKind::Invalid,
+                          "tag name \"" + s.name + "\" may hold only letters, digits and _");
       }
     }
-    if (!names.insert(t->name).second) return make_error(ErrorKind::Exists, "tag " + t->name + " given twice");
+    if (!names.insert(t->name).second)
+      return make_error(ErrorKind::Exists, "tag " + t->name + " given twice");
     Result<std::string> key = cp.from_utf8(s.key);
     if (!key.ok()) return key.error();
     Result<std::string> filter = cp.from_utf8(s.filter);
     if (!filter.ok()) return filter.error();
     Result<Expr> ke = Expr::compile(*key, layout_, codepage_mark_);
-    if (!ke.ok()) return make_error(ErrorKind::Invalid, "tag " + t->name + ": " + ke.error().message);
+    if (!ke.ok())
+      return make_error(ErrorKind::Invalid, "tag " + t->name + ": " + ke.error().message);
     if (ke->key_size() < 1 || ke->key_size() > kCdxMaxKey) {
-      return make_error(ErrorKind::Invalid, "tag " + t->name + ": key length " + std::to_string(ke->key_size()) +
+      return make_error(ErrorKind::Invalid, "tag " + t->name + ": key length " +
+                                                std::to_string(ke->key_size()) +
                                                 " is not between 1 and 240");
     }
     if (!filter->empty()) {
       Result<Expr> fe = Expr::compile(*filter, layout_, codepage_mark_);
-      if (!fe.ok()) return make_error(ErrorKind::Invalid, "tag " + t->name + ": " + fe.error().message);
+      if (!fe.ok())
+        return make_error(ErrorKind::Invalid, "tag " + t->name + ": " + fe.error().message);
       if (fe->type() != ExprType::Logical) {
-        return make_error(ErrorKind::Invalid, "tag " + t->name + ": the FOR expression is not logical");
+        return make_error(ErrorKind::Invalid,
+                          "tag " + t->name + ": the FOR expression is not logical");
       }
     }
     // A key that reads a nullable field can be NULL: such tags carry the indicator byte.
     const bool nullable = !null_bits_read_by(*ke).empty();
     if (nullable && ke->key_size() + 1 > kCdxMaxKey) {
-      return make_error(ErrorKind::Invalid, "tag " + t->name + ": key length " + std::to_string(ke->key_size() + 1) +
-                                                " (with the NULL indicator) is not between 1 and 240");
+      return make_error(ErrorKind::Invalid,
+                        "tag " + t->name + ": key length " + std::to_string(ke->key_size() + 1) +
+                            " (with the NULL indicator) is not between 1 and 240");
     }
     t->hdr.key_expr = *key;
     t->hdr.for_expr = *filter;
     t->hdr.key_length = static_cast<uint16_t>(ke->key_size() + (nullable ? 1 : 0));
-    t->hdr.options = kCdxCompact | kCdxCompound | (filter->empty() ? 0 : kCdxHasFor) | (s.unique ? kCdxUnique : 0) |
-                     (nullable ? kCdxNullable : 0);
+    t->hdr.options = kCdxCompact | kCdxCompound | (filter->empty() ? 0 : kCdxHasFor) |
+                     (s.unique ? kCdxUnique : 0) | (nullable ? kCdxNullable : 0);
     t->hdr.descending = s.descending;
     if (t->hdr.key_expr.size() + t->hdr.for_expr.size() + 2 > 512) {
-      return make_error(ErrorKind::Invalid, "tag " + t->name + ": expressions longer than 510 bytes");
+      return make_error(ErrorKind::Invalid,
+                        "tag " + t->name + ": expressions longer than 510 bytes");
     }
     prepare_tag(*t);
     tags.push_back(std::move(t));
@@ -1122,14 +1162,16 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
   }
   // The records are read in large blocks and the keys taken straight from the block.
   const size_t record_length = table_.info().record_length;
-  const uint32_t per_block = static_cast<uint32_t>(std::max<size_t>(1, kBuildReadBytes / std::max<size_t>(1, record_length)));
+  const uint32_t per_block = static_cast<uint32_t>(
+      std::max<size_t>(1, kBuildReadBytes / std::max<size_t>(1, record_length)));
   std::string block;
   std::string key;
   for (uint64_t first = 1; first <= *count; first += per_block) {
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_block, *count - first + 1));
     XBASE_TRY(table_.read_records(static_cast<uint32_t>(first), n, block));
     for (uint32_t j = 0; j < n; ++j) {
-      const std::string_view rec(block.data() + static_cast<size_t>(j) * record_length, record_length);
+      const std::string_view rec(block.data() + static_cast<size_t>(j) * record_length,
+                                 record_length);
       const uint32_t r = static_cast<uint32_t>(first + j);
       for (size_t i = 0; i < tags.size(); ++i) {
         bool included = false;
@@ -1235,7 +1277,8 @@ Status CdxIndex::reindex() {
 }
 
 Status CdxIndex::add_tag(const TagSpec& tag) {
-  if (!table_.exclusive()) return make_error(ErrorKind::InUse, "adding a tag needs the table opened exclusively");
+  if (!table_.exclusive())
+    return make_error(ErrorKind::InUse, "adding a tag needs the table opened exclusively");
   std::vector<TagSpec> specs;
   const CodePage& cp = table_.codepage();
   std::string name = upper_ascii(tag.name);
@@ -1255,7 +1298,8 @@ Status CdxIndex::add_tag(const TagSpec& tag) {
 }
 
 Status CdxIndex::drop_tag(std::string_view name) {
-  if (!table_.exclusive()) return make_error(ErrorKind::InUse, "dropping a tag needs the table opened exclusively");
+  if (!table_.exclusive())
+    return make_error(ErrorKind::InUse, "dropping a tag needs the table opened exclusively");
   std::vector<TagSpec> specs;
   const CodePage& cp = table_.codepage();
   std::string n = upper_ascii(name);
@@ -1291,21 +1335,27 @@ Status CdxIndex::set_order(std::string_view tag_name) {
     XBASE_TRY(g.status());
   }
   int i = find_tag(tag_name);
-  if (i < 0) return make_error(ErrorKind::NotFound, "no tag " + upper_ascii(tag_name) + " in " + path_.string());
+  if (i < 0)
+    return make_error(ErrorKind::NotFound,
+                      "no tag " + upper_ascii(tag_name) + " in " + path_.string());
   if (orders_.size() < tags_.size()) orders_.resize(tags_.size());
-  if (!orders_[static_cast<size_t>(i)]) orders_[static_cast<size_t>(i)] = std::make_unique<CdxOrder>(*this, i);
+  if (!orders_[static_cast<size_t>(i)])
+    orders_[static_cast<size_t>(i)] = std::make_unique<CdxOrder>(*this, i);
   current_ = i;
   table_.set_order(orders_[static_cast<size_t>(i)].get());
   return {};
 }
 
-Result<std::optional<IndexEntry>> CdxIndex::find(int tag, std::string_view key_bytes, SeekMatch match) {
+Result<std::optional<IndexEntry>> CdxIndex::find(int tag, std::string_view key_bytes,
+                                                 SeekMatch match) {
   Guard g(*this, false);
   XBASE_TRY(g.status());
-  if (tag < 0 || tag >= static_cast<int>(tags_.size())) return make_error(ErrorKind::NotFound, "no such tag");
+  if (tag < 0 || tag >= static_cast<int>(tags_.size()))
+    return make_error(ErrorKind::NotFound, "no such tag");
   const Tag& t = *tags_[static_cast<size_t>(tag)];
   std::string k(key_bytes.substr(0, static_cast<size_t>(t.key_length())));
-  if (match == SeekMatch::Exact) k.resize(static_cast<size_t>(t.key_length()), static_cast<char>(t.pad));
+  if (match == SeekMatch::Exact)
+    k.resize(static_cast<size_t>(t.key_length()), static_cast<char>(t.pad));
   Result<Position> p = locate(t, reinterpret_cast<const uint8_t*>(k.data()), k.size(), 0);
   if (!p.ok()) return p.error();
   Result<std::optional<IndexEntry>> e = entry_at(t, *p);
@@ -1318,7 +1368,8 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
   if (current_ < 0) return make_error(ErrorKind::Invalid, "seek needs an order");
   const Tag& t = *tags_[static_cast<size_t>(current_)];
   if (t.kind != KeyKind::Character) {
-    return make_error(ErrorKind::Invalid, "tag " + t.name + " has " + std::string(to_string(t.kind)) + " keys");
+    return make_error(ErrorKind::Invalid,
+                      "tag " + t.name + " has " + std::string(to_string(t.kind)) + " keys");
   }
   Result<std::string> stored = table_.codepage().from_utf8(text);
   if (!stored.ok()) return stored.error();
@@ -1335,7 +1386,8 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
     XBASE_TRY(g.status());
     std::string high = prefix;
     high.resize(static_cast<size_t>(t.key_length()), '\xFF');
-    Result<Position> p = locate(t, reinterpret_cast<const uint8_t*>(high.data()), high.size(), 0xFFFFFFFFu);
+    Result<Position> p =
+        locate(t, reinterpret_cast<const uint8_t*>(high.data()), high.size(), 0xFFFFFFFFu);
     if (!p.ok()) return p.error();
     Position pos = *p;
     Result<bool> moved = step(t, pos, false);
@@ -1370,7 +1422,8 @@ Result<bool> CdxIndex::seek_number(double value) {
   if (current_ < 0) return make_error(ErrorKind::Invalid, "seek needs an order");
   const Tag& t = *tags_[static_cast<size_t>(current_)];
   if (t.kind == KeyKind::Character || t.kind == KeyKind::Logical) {
-    return make_error(ErrorKind::Invalid, "tag " + t.name + " has " + std::string(to_string(t.kind)) + " keys");
+    return make_error(ErrorKind::Invalid,
+                      "tag " + t.name + " has " + std::string(to_string(t.kind)) + " keys");
   }
   std::string key;
   Expr::key_of_number(t.kind, value, key);
@@ -1400,17 +1453,20 @@ Result<bool> CdxIndex::seek_number(double value) {
 }
 
 Result<std::string> CdxIndex::current_key(int tag) {
-  if (tag < 0 || tag >= static_cast<int>(tags_.size())) return make_error(ErrorKind::NotFound, "no such tag");
+  if (tag < 0 || tag >= static_cast<int>(tags_.size()))
+    return make_error(ErrorKind::NotFound, "no such tag");
   std::string key;
   bool included = false;
-  XBASE_TRY(tag_key(*tags_[static_cast<size_t>(tag)], table_.record_bytes(), table_.recno(), key, included));
+  XBASE_TRY(tag_key(*tags_[static_cast<size_t>(tag)], table_.record_bytes(), table_.recno(), key,
+                    included));
   return key;
 }
 
 Result<std::vector<IndexEntry>> CdxIndex::entries(int tag) {
   Guard g(*this, false);
   XBASE_TRY(g.status());
-  if (tag < 0 || tag >= static_cast<int>(tags_.size())) return make_error(ErrorKind::NotFound, "no such tag");
+  if (tag < 0 || tag >= static_cast<int>(tags_.size()))
+    return make_error(ErrorKind::NotFound, "no such tag");
   const Tag& t = *tags_[static_cast<size_t>(tag)];
   std::vector<IndexEntry> out;
   Result<Position> p = edge(t, false);
@@ -1421,7 +1477,8 @@ Result<std::vector<IndexEntry>> CdxIndex::entries(int tag) {
   for (;;) {
     if (pos.leaf != leaf) {
       leaf = pos.leaf;
-      if (!leaves.insert(leaf).second) return corrupt("index " + path_.string() + ": leaf chain loops");
+      if (!leaves.insert(leaf).second)
+        return corrupt("index " + path_.string() + ": leaf chain loops");
     }
     Result<std::optional<IndexEntry>> e = entry_at(t, pos);
     if (!e.ok()) return e.error();
@@ -1450,8 +1507,8 @@ Result<IndexCheck> CdxIndex::check() {
       const IndexEntry& a = (*have)[k - 1];
       const IndexEntry& b = (*have)[k];
       if (a.key > b.key || (a.key == b.key && a.recno >= b.recno)) {
-        report.problems.push_back(prefix + "entry " + std::to_string(k + 1) + " (record " + std::to_string(b.recno) +
-                                  ") is out of order");
+        report.problems.push_back(prefix + "entry " + std::to_string(k + 1) + " (record " +
+                                  std::to_string(b.recno) + ") is out of order");
         break;
       }
     }
@@ -1475,8 +1532,10 @@ Result<IndexCheck> CdxIndex::check() {
     };
     std::sort(want.begin(), want.end(), less);
     if (t.hdr.options & kCdxUnique) {
-      want.erase(std::unique(want.begin(), want.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; }),
-                 want.end());
+      want.erase(
+          std::unique(want.begin(), want.end(),
+                      [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; }),
+          want.end());
     }
     std::vector<IndexEntry> sorted_have = *have;
     std::sort(sorted_have.begin(), sorted_have.end(), less);
@@ -1499,11 +1558,12 @@ Result<IndexCheck> CdxIndex::check() {
       }
     }
     if (missing > 0) {
-      report.problems.push_back(prefix + std::to_string(missing) + " record(s) missing, first record " + first_missing);
+      report.problems.push_back(prefix + std::to_string(missing) +
+                                " record(s) missing, first record " + first_missing);
     }
     if (extra > 0) {
-      report.problems.push_back(prefix + std::to_string(extra) + " extra entr" + (extra == 1 ? "y" : "ies") +
-                                ", first for record " + first_extra);
+      report.problems.push_back(prefix + std::to_string(extra) + " extra entr" +
+                                (extra == 1 ? "y" : "ies") + ", first for record " + first_extra);
     }
   }
   return report;

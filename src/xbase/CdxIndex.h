@@ -196,7 +196,8 @@ class CdxIndex : public IndexMaintainer {
   std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
   std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
   std::vector<FieldLayout> layout_;
-  std::vector<std::pair<uint32_t, int>> null_bits_;  // record offset -> _NullFlags bit of nullable fields
+  std::vector<std::pair<uint32_t, int>>
+      null_bits_;  // record offset -> _NullFlags bit of nullable fields
   int nullflags_offset_ = -1;
   uint8_t codepage_mark_ = 0xC9;
 };

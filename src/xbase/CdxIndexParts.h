@@ -15,7 +15,7 @@ struct CdxIndex::Tag {
   uint32_t header_offset = 0;
   CdxTagHeader hdr;
   uint8_t pad = ' ';
-  bool null_prefix = false;  // keys of nullable columns begin with an indicator byte
+  bool null_prefix = false;    // keys of nullable columns begin with an indicator byte
   std::vector<int> null_bits;  // _NullFlags bits of the nullable fields the key reads
   std::optional<Expr> key;
   std::optional<Expr> filter;

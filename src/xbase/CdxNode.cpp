@@ -26,7 +26,9 @@ void put32be(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-Error corrupt(const std::string& what) { return make_error(ErrorKind::Corrupt, "index node: " + what); }
+Error corrupt(const std::string& what) {
+  return make_error(ErrorKind::Corrupt, "index node: " + what);
+}
 
 int count_bits(int key_length) { return std::bit_width(static_cast<unsigned>(key_length)); }
 
@@ -54,7 +56,8 @@ Result<CdxTagHeader> CdxTagHeader::decode(const uint8_t* page) {
   h.signature = page[15];
   h.descending = get16(page + 502) != 0;
   if (h.key_length < 1 || h.key_length > kCdxMaxKey) {
-    return make_error(ErrorKind::Corrupt, "index header: impossible key length " + std::to_string(h.key_length));
+    return make_error(ErrorKind::Corrupt,
+                      "index header: impossible key length " + std::to_string(h.key_length));
   }
   if (h.root % kCdxPageSize != 0 && h.root != kCdxNone) {
     return make_error(ErrorKind::Corrupt, "index header: root pointer not on a page boundary");
@@ -81,7 +84,8 @@ Result<CdxTagHeader> CdxTagHeader::decode(const uint8_t* page) {
 
 Status CdxTagHeader::encode(uint8_t* page) const {
   size_t need = key_expr.size() + 1 + for_expr.size() + 1;
-  if (need > 512) return make_error(ErrorKind::Invalid, "key and FOR expressions are longer than 510 bytes");
+  if (need > 512)
+    return make_error(ErrorKind::Invalid, "key and FOR expressions are longer than 510 bytes");
   std::memset(page, 0, kCdxHeaderSize);
   put32(page, root);
   put32(page + 4, free_list);
@@ -127,7 +131,8 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
       std::memcpy(keys + static_cast<size_t>(i) * key_length, p, static_cast<size_t>(key_length));
       out.recnos[static_cast<size_t>(i)] = get32be(p + key_length);
       uint32_t child = get32be(p + key_length + 4);
-      if (child % kCdxPageSize != 0 || child == 0) return corrupt("child pointer not on a page boundary");
+      if (child % kCdxPageSize != 0 || child == 0)
+        return corrupt("child pointer not on a page boundary");
       out.children[static_cast<size_t>(i)] = child;
     }
     return {};
@@ -161,7 +166,8 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
     auto recno = static_cast<uint32_t>(v & rmask);
     int dup = static_cast<int>((v >> rec_bits) & dmask);
     int trail = static_cast<int>((v >> (rec_bits + dup_bits)) & tmask);
-    if (dup + trail > key_length || (i == 0 && dup > 0)) return corrupt("bad duplicate/trailing counts");
+    if (dup + trail > key_length || (i == 0 && dup > 0))
+      return corrupt("bad duplicate/trailing counts");
     int stored = key_length - dup - trail;
     key_end -= stored;
     if (key_end < desc_end) return corrupt("key bytes overrun the descriptors");

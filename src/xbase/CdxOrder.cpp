@@ -17,7 +17,8 @@ void CdxOrder::place(std::string key, uint32_t recno) {
 Result<uint32_t> CdxOrder::edge(bool last) {
   CdxIndex::Guard g(index_, false);
   XBASE_TRY(g.status());
-  if (tag_ >= static_cast<int>(index_.tags_.size())) return make_error(ErrorKind::NotFound, "tag dropped");
+  if (tag_ >= static_cast<int>(index_.tags_.size()))
+    return make_error(ErrorKind::NotFound, "tag dropped");
   const CdxIndex::Tag& t = *index_.tags_[static_cast<size_t>(tag_)];
   Result<CdxIndex::Position> p = index_.edge(t, last);
   if (!p.ok()) return p.error();
@@ -46,7 +47,8 @@ Result<uint32_t> CdxOrder::step(bool forward) {
   }
   CdxIndex::Guard g(index_, false);
   XBASE_TRY(g.status());
-  if (tag_ >= static_cast<int>(index_.tags_.size())) return make_error(ErrorKind::NotFound, "tag dropped");
+  if (tag_ >= static_cast<int>(index_.tags_.size()))
+    return make_error(ErrorKind::NotFound, "tag dropped");
   const CdxIndex::Tag& t = *index_.tags_[static_cast<size_t>(tag_)];
   const auto* key = reinterpret_cast<const uint8_t*>(key_.data());
   Result<std::optional<IndexEntry>> e = std::optional<IndexEntry>();
@@ -94,7 +96,8 @@ Status CdxOrder::sync(uint32_t recno) {
   }
   std::string rec;
   XBASE_TRY(index_.table_.read_record(recno, rec));
-  if (tag_ >= static_cast<int>(index_.tags_.size())) return make_error(ErrorKind::NotFound, "tag dropped");
+  if (tag_ >= static_cast<int>(index_.tags_.size()))
+    return make_error(ErrorKind::NotFound, "tag dropped");
   std::string key;
   bool included = false;
   XBASE_TRY(index_.tag_key(*index_.tags_[static_cast<size_t>(tag_)], rec, recno, key, included));

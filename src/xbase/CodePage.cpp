@@ -17,7 +17,8 @@ char32_t simple_upper(char32_t c) {
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
   if (c == 0xFF) return 0x178;
   // Latin Extended-A pairs: upper case first, except in the two runs where it is second.
-  if ((c >= 0x101 && c <= 0x137 && c % 2 == 1 && c != 0x131) || (c >= 0x14B && c <= 0x177 && c % 2 == 1))
+  if ((c >= 0x101 && c <= 0x137 && c % 2 == 1 && c != 0x131) ||
+      (c >= 0x14B && c <= 0x177 && c % 2 == 1))
     return c - 1;
   if ((c >= 0x13A && c <= 0x148 && c % 2 == 0) || (c >= 0x17A && c <= 0x17E && c % 2 == 0))
     return c - 1;
@@ -54,10 +55,10 @@ struct Mark {
 // Visual FoxPro marks first (the writer's choice), then the dBASE language-driver IDs that
 // share byte 29.
 constexpr Mark kMarks[] = {
-    {0x01, 437},   {0x02, 850},   {0x03, 1252},  {0x04, 10000}, {0x64, 852},   {0x65, 866},
-    {0x66, 865},   {0x67, 861},   {0x68, 895},   {0x69, 620},   {0x6A, 737},   {0x6B, 857},
-    {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},
-    {0xCB, 1253},  {0x26, 866},   {0x57, 1252},  {0x58, 1252},  {0x59, 1252},  {0x1B, 437},
+    {0x01, 437},   {0x02, 850},   {0x03, 1252},  {0x04, 10000}, {0x64, 852},  {0x65, 866},
+    {0x66, 865},   {0x67, 861},   {0x68, 895},   {0x69, 620},   {0x6A, 737},  {0x6B, 857},
+    {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250},  {0xC9, 1251}, {0xCA, 1254},
+    {0xCB, 1253},  {0x26, 866},   {0x57, 1252},  {0x58, 1252},  {0x59, 1252}, {0x1B, 437},
 };
 
 }  // namespace
@@ -73,7 +74,8 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& to_unicode)
                 static_cast<char>(enc.size())};
   }
   ascii_identity_ = true;
-  for (int b = 0; b < 0x80; ++b) ascii_identity_ = ascii_identity_ && to_unicode_[b] == static_cast<char32_t>(b);
+  for (int b = 0; b < 0x80; ++b)
+    ascii_identity_ = ascii_identity_ && to_unicode_[b] == static_cast<char32_t>(b);
   two_byte_.fill(-1);
   for (int b = 0; b < 256; ++b)
     if (to_unicode_[b] < 0x800) two_byte_[to_unicode_[b]] = static_cast<int16_t>(b);
@@ -99,8 +101,8 @@ const CodePage& CodePage::get(int number) {
     const auto& tables = codepage_tables();
     auto it = std::find_if(tables.begin(), tables.end(),
                            [&](const CodePageTable& t) { return t.number == number; });
-    slot = std::make_unique<CodePage>(number,
-                                      it != tables.end() ? it->to_unicode : identity_table());
+    slot =
+        std::make_unique<CodePage>(number, it != tables.end() ? it->to_unicode : identity_table());
   }
   return *slot;
 }
@@ -193,9 +195,9 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
                                std::pair<char32_t, uint8_t>{c, 0});
     if (it == from_unicode_.end() || it->first != c) {
       std::string ch(utf8.substr(i - len, len));
-      return make_error(ErrorKind::Invalid, "character \"" + ch +
-                                                "\" cannot be stored in code page " +
-                                                std::to_string(number_));
+      return make_error(
+          ErrorKind::Invalid,
+          "character \"" + ch + "\" cannot be stored in code page " + std::to_string(number_));
     }
     out.push_back(static_cast<char>(it->second));
   }

@@ -28,9 +28,19 @@ namespace {
 
 bool known_version(uint8_t v) {
   switch (v) {
-    case 0x03: case 0x83: case 0x8B: case 0xF5: case 0x30: case 0x31: case 0x32:
-    case 0x43: case 0xCB: case 0xFB: return true;
-    default: return false;
+    case 0x03:
+    case 0x83:
+    case 0x8B:
+    case 0xF5:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0xCB:
+    case 0xFB:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -39,16 +49,36 @@ Status check_width(const FieldDescriptor& f, bool vfp) {
   const int w = f.width;
   bool ok = w > 0;
   switch (f.type) {
-    case FieldType::Date: ok = w == 8; break;
-    case FieldType::DateTime: case FieldType::Double: case FieldType::Currency: ok = w == 8; break;
-    case FieldType::Integer: ok = w == 4; break;
-    case FieldType::Logical: ok = w == 1; break;
-    case FieldType::Memo: case FieldType::General: case FieldType::Picture: case FieldType::Blob:
+    case FieldType::Date:
+      ok = w == 8;
+      break;
+    case FieldType::DateTime:
+    case FieldType::Double:
+    case FieldType::Currency:
+      ok = w == 8;
+      break;
+    case FieldType::Integer:
+      ok = w == 4;
+      break;
+    case FieldType::Logical:
+      ok = w == 1;
+      break;
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob:
       ok = w == 4 || w == 10;
       break;
-    case FieldType::Numeric: case FieldType::Float: ok = w >= 1 && w <= 32; break;
-    case FieldType::Varchar: case FieldType::Varbinary: ok = vfp && w >= 1 && w <= 255; break;
-    default: break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+      ok = w >= 1 && w <= 32;
+      break;
+    case FieldType::Varchar:
+    case FieldType::Varbinary:
+      ok = vfp && w >= 1 && w <= 255;
+      break;
+    default:
+      break;
   }
   if (!ok)
     return make_error(ErrorKind::Corrupt, "field " + f.name + " of type " +
@@ -73,12 +103,15 @@ bool DbfHeader::has_memo_fields() const {
 }
 
 Result<uint16_t> DbfHeader::header_length_of(std::string_view p) {
-  if (p.size() < kDbfPrefixSize) return make_error(ErrorKind::Corrupt, "file is shorter than a table header");
+  if (p.size() < kDbfPrefixSize)
+    return make_error(ErrorKind::Corrupt, "file is shorter than a table header");
   const auto v = static_cast<uint8_t>(p[0]);
   if (!known_version(v)) {
     if (v == 0x02 || v == 0x04 || v == 0x8C)
-      return make_error(ErrorKind::Unsupported, "table version " + std::to_string(v) + " is not supported");
-    return make_error(ErrorKind::Corrupt, "not a table file (version byte " + std::to_string(v) + ")");
+      return make_error(ErrorKind::Unsupported,
+                        "table version " + std::to_string(v) + " is not supported");
+    return make_error(ErrorKind::Corrupt,
+                      "not a table file (version byte " + std::to_string(v) + ")");
   }
   const uint16_t hl = get_le16(p.data() + 8);
   if (hl < kDbfPrefixSize + 1) return make_error(ErrorKind::Corrupt, "header length is too small");
@@ -105,7 +138,8 @@ Result<DbfHeader> DbfHeader::decode(std::string_view b) {
   // Descriptors run until the terminator; their count must fit the header length.
   size_t pos = kDbfPrefixSize;
   for (;;) {
-    if (pos >= h.header_length) return make_error(ErrorKind::Corrupt, "header has no field terminator");
+    if (pos >= h.header_length)
+      return make_error(ErrorKind::Corrupt, "header has no field terminator");
     if (u[pos] == 0x0D || u[pos] == 0x0A) break;
     if (pos + kDescriptorSize > h.header_length)
       return make_error(ErrorKind::Corrupt, "field descriptors overrun the header length");
@@ -220,7 +254,8 @@ Result<DbfHeader> DbfHeader::build(const std::vector<FieldSpec>& specs, bool dba
   if (offset > 65535) return make_error(ErrorKind::Invalid, "record is longer than 65535 bytes");
   h.version = dbase3 ? (memo ? 0x83 : 0x03) : 0x30;
   if (!dbase3 && memo) h.table_flags |= kFlagMemo;
-  const size_t hl = kDbfPrefixSize + kDescriptorSize * h.fields.size() + 1 + (dbase3 ? 0 : kBacklinkSize);
+  const size_t hl =
+      kDbfPrefixSize + kDescriptorSize * h.fields.size() + 1 + (dbase3 ? 0 : kBacklinkSize);
   if (hl > 65535) return make_error(ErrorKind::Invalid, "too many fields");
   h.header_length = static_cast<uint16_t>(hl);
   h.record_length = static_cast<uint16_t>(offset);
@@ -230,7 +265,7 @@ Result<DbfHeader> DbfHeader::build(const std::vector<FieldSpec>& specs, bool dba
 
 void DbfHeader::set_today() {
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&now, &tm);
   // Visual FoxPro writes the year modulo 100; dBASE writers year - 1900.
   year = static_cast<uint8_t>(vfp() ? tm.tm_year % 100 : tm.tm_year);

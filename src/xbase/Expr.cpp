@@ -8,11 +8,16 @@ namespace xbase {
 
 const char* to_string(ExprType type) {
   switch (type) {
-    case ExprType::Character: return "character";
-    case ExprType::Numeric: return "numeric";
-    case ExprType::Date: return "date";
-    case ExprType::DateTime: return "datetime";
-    case ExprType::Logical: return "logical";
+    case ExprType::Character:
+      return "character";
+    case ExprType::Numeric:
+      return "numeric";
+    case ExprType::Date:
+      return "date";
+    case ExprType::DateTime:
+      return "datetime";
+    case ExprType::Logical:
+      return "logical";
   }
   return "?";
 }
@@ -20,12 +25,60 @@ const char* to_string(ExprType type) {
 namespace {
 
 enum class Op : uint8_t {
-  Field, Const,
-  Concat, ConcatTrim, Add, Sub, Mul, Div, Mod, Neg, DateAdd, DateSub, DateDiff,
-  Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains, And, Or, Not,
-  Str, Val, Dtos, Upper, Lower, Left, Right, Substr, Alltrim, Rtrim, Ltrim, Empty, Deleted,
-  Recno, Iif, Len, Int, Abs, Round, Padr, Padl, Space, Replicate, Year, Month, Day, Chr, Asc,
-  Between, Ttod,
+  Field,
+  Const,
+  Concat,
+  ConcatTrim,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  Neg,
+  DateAdd,
+  DateSub,
+  DateDiff,
+  Eq,
+  ExactEq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Contains,
+  And,
+  Or,
+  Not,
+  Str,
+  Val,
+  Dtos,
+  Upper,
+  Lower,
+  Left,
+  Right,
+  Substr,
+  Alltrim,
+  Rtrim,
+  Ltrim,
+  Empty,
+  Deleted,
+  Recno,
+  Iif,
+  Len,
+  Int,
+  Abs,
+  Round,
+  Padr,
+  Padl,
+  Space,
+  Replicate,
+  Year,
+  Month,
+  Day,
+  Chr,
+  Asc,
+  Between,
+  Ttod,
 };
 
 bool is_numberish(ExprType t) {
@@ -170,21 +223,16 @@ struct FunctionInfo {
 };
 
 constexpr FunctionInfo kFunctions[] = {
-    {"STR", Op::Str, 1, 3},          {"VAL", Op::Val, 1, 1},
-    {"DTOS", Op::Dtos, 1, 1},        {"UPPER", Op::Upper, 1, 1},
-    {"LOWER", Op::Lower, 1, 1},      {"LEFT", Op::Left, 2, 2},
-    {"RIGHT", Op::Right, 2, 2},      {"SUBSTR", Op::Substr, 2, 3},
-    {"ALLTRIM", Op::Alltrim, 1, 1},  {"TRIM", Op::Rtrim, 1, 1},
-    {"RTRIM", Op::Rtrim, 1, 1},      {"LTRIM", Op::Ltrim, 1, 1},
-    {"EMPTY", Op::Empty, 1, 1},      {"DELETED", Op::Deleted, 0, 0},
-    {"RECNO", Op::Recno, 0, 0},      {"IIF", Op::Iif, 3, 3},
-    {"LEN", Op::Len, 1, 1},          {"INT", Op::Int, 1, 1},
-    {"ABS", Op::Abs, 1, 1},          {"ROUND", Op::Round, 2, 2},
-    {"PADR", Op::Padr, 2, 2},        {"PADL", Op::Padl, 2, 2},
-    {"SPACE", Op::Space, 1, 1},      {"REPLICATE", Op::Replicate, 2, 2},
-    {"YEAR", Op::Year, 1, 1},        {"MONTH", Op::Month, 1, 1},
-    {"DAY", Op::Day, 1, 1},          {"CHR", Op::Chr, 1, 1},
-    {"ASC", Op::Asc, 1, 1},          {"BETWEEN", Op::Between, 3, 3},
+    {"STR", Op::Str, 1, 3},     {"VAL", Op::Val, 1, 1},         {"DTOS", Op::Dtos, 1, 1},
+    {"UPPER", Op::Upper, 1, 1}, {"LOWER", Op::Lower, 1, 1},     {"LEFT", Op::Left, 2, 2},
+    {"RIGHT", Op::Right, 2, 2}, {"SUBSTR", Op::Substr, 2, 3},   {"ALLTRIM", Op::Alltrim, 1, 1},
+    {"TRIM", Op::Rtrim, 1, 1},  {"RTRIM", Op::Rtrim, 1, 1},     {"LTRIM", Op::Ltrim, 1, 1},
+    {"EMPTY", Op::Empty, 1, 1}, {"DELETED", Op::Deleted, 0, 0}, {"RECNO", Op::Recno, 0, 0},
+    {"IIF", Op::Iif, 3, 3},     {"LEN", Op::Len, 1, 1},         {"INT", Op::Int, 1, 1},
+    {"ABS", Op::Abs, 1, 1},     {"ROUND", Op::Round, 2, 2},     {"PADR", Op::Padr, 2, 2},
+    {"PADL", Op::Padl, 2, 2},   {"SPACE", Op::Space, 1, 1},     {"REPLICATE", Op::Replicate, 2, 2},
+    {"YEAR", Op::Year, 1, 1},   {"MONTH", Op::Month, 1, 1},     {"DAY", Op::Day, 1, 1},
+    {"CHR", Op::Chr, 1, 1},     {"ASC", Op::Asc, 1, 1},         {"BETWEEN", Op::Between, 3, 3},
     {"TTOD", Op::Ttod, 1, 1},
 };
 
@@ -242,8 +290,8 @@ class ExprParser {
   }
 
   void skip_space() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
-                                s_[pos_] == '\n')) {
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) {
       ++pos_;
     }
   }
@@ -320,7 +368,8 @@ class ExprParser {
 
   Result<int> parse_not() {
     skip_space();
-    bool bang = pos_ < s_.size() && s_[pos_] == '!' && (pos_ + 1 >= s_.size() || s_[pos_ + 1] != '=');
+    bool bang =
+        pos_ < s_.size() && s_[pos_] == '!' && (pos_ + 1 >= s_.size() || s_[pos_ + 1] != '=');
     if (bang || accept_dotted(".NOT.")) {
       if (bang) ++pos_;
       if (++depth_ > 200) return fail("expression nested too deeply");
@@ -470,8 +519,8 @@ class ExprParser {
       pos_ = end + 1;
       return add(std::move(n));
     }
-    if ((c >= '0' && c <= '9') || (c == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' &&
-                                   s_[pos_ + 1] <= '9')) {
+    if ((c >= '0' && c <= '9') ||
+        (c == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) {
       size_t start = pos_;
       while (pos_ < s_.size() && ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '.')) ++pos_;
       Node n;
@@ -536,18 +585,31 @@ class ExprParser {
       n.offset = f.offset;
       n.field_width = f.width;
       switch (f.type) {
-        case 'C': case 'V': case 'Q':
+        case 'C':
+        case 'V':
+        case 'Q':
           n.type = ExprType::Character;
           n.width = f.width;
           break;
-        case 'N': case 'F': case 'I': case 'B': case 'Y':
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'B':
+        case 'Y':
           n.type = ExprType::Numeric;
           break;
-        case 'D': n.type = ExprType::Date; break;
-        case 'T': n.type = ExprType::DateTime; break;
-        case 'L': n.type = ExprType::Logical; break;
+        case 'D':
+          n.type = ExprType::Date;
+          break;
+        case 'T':
+          n.type = ExprType::DateTime;
+          break;
+        case 'L':
+          n.type = ExprType::Logical;
+          break;
         default:
-          return make_error(ErrorKind::Invalid, "field " + name + " of type " + std::string(1, f.type) +
+          return make_error(ErrorKind::Invalid, "field " + name + " of type " +
+                                                    std::string(1, f.type) +
                                                     " cannot be used in an expression");
       }
       n.v.type = n.type;
@@ -560,8 +622,8 @@ class ExprParser {
   Result<int> call(const std::string& name) {
     const FunctionInfo* f = find_function(name);
     if (f == nullptr) {
-      return make_error(ErrorKind::Invalid,
-                        "unknown function " + name + "() in expression \"" + std::string(s_) + "\"");
+      return make_error(ErrorKind::Invalid, "unknown function " + name + "() in expression \"" +
+                                                std::string(s_) + "\"");
     }
     int args[3] = {-1, -1, -1};
     int nargs = 0;
@@ -620,13 +682,19 @@ class ExprParser {
         n.type = ExprType::Character;
         n.width = 8;
         break;
-      case Op::Upper: case Op::Lower: case Op::Alltrim: case Op::Rtrim: case Op::Ltrim:
+      case Op::Upper:
+      case Op::Lower:
+      case Op::Alltrim:
+      case Op::Rtrim:
+      case Op::Ltrim:
         if (!need(0, ExprType::Character)) return type_error(bad.c_str());
         n.type = ExprType::Character;
         n.width = w0;
         break;
-      case Op::Left: case Op::Right:
-        if (!need(0, ExprType::Character) || !need(1, ExprType::Numeric)) return type_error(bad.c_str());
+      case Op::Left:
+      case Op::Right:
+        if (!need(0, ExprType::Character) || !need(1, ExprType::Numeric))
+          return type_error(bad.c_str());
         n.type = ExprType::Character;
         n.width = constant_int(args[1], k) ? static_cast<uint16_t>(std::clamp(k, 0, int{w0})) : w0;
         break;
@@ -643,7 +711,10 @@ class ExprParser {
         n.width = static_cast<uint16_t>(width);
         break;
       }
-      case Op::Padr: case Op::Padl: case Op::Space: case Op::Replicate: {
+      case Op::Padr:
+      case Op::Padl:
+      case Op::Space:
+      case Op::Replicate: {
         int count_arg = f.op == Op::Space ? 0 : 1;
         if (f.op != Op::Space && f.op != Op::Replicate && type_of(0) == ExprType::Logical) {
           return type_error(bad.c_str());
@@ -681,15 +752,19 @@ class ExprParser {
         if (!need(0, ExprType::Character)) return type_error(bad.c_str());
         n.type = ExprType::Numeric;
         break;
-      case Op::Int: case Op::Abs:
+      case Op::Int:
+      case Op::Abs:
         if (!need(0, ExprType::Numeric)) return type_error(bad.c_str());
         n.type = ExprType::Numeric;
         break;
       case Op::Round:
-        if (!need(0, ExprType::Numeric) || !need(1, ExprType::Numeric)) return type_error(bad.c_str());
+        if (!need(0, ExprType::Numeric) || !need(1, ExprType::Numeric))
+          return type_error(bad.c_str());
         n.type = ExprType::Numeric;
         break;
-      case Op::Year: case Op::Month: case Op::Day:
+      case Op::Year:
+      case Op::Month:
+      case Op::Day:
         if (!need(0, ExprType::Date)) return type_error(bad.c_str());
         n.type = ExprType::Numeric;
         break;
@@ -754,12 +829,16 @@ uint16_t Expr::width() const { return nodes_[static_cast<size_t>(root_)].width; 
 KeyKind Expr::key_kind() const {
   const Node& r = nodes_[static_cast<size_t>(root_)];
   switch (r.type) {
-    case ExprType::Character: return KeyKind::Character;
+    case ExprType::Character:
+      return KeyKind::Character;
     case ExprType::Numeric:
       return r.op == Op::Field && r.field_type == 'I' ? KeyKind::Integer : KeyKind::Numeric;
-    case ExprType::Date: return KeyKind::Date;
-    case ExprType::DateTime: return KeyKind::DateTime;
-    case ExprType::Logical: return KeyKind::Logical;
+    case ExprType::Date:
+      return KeyKind::Date;
+    case ExprType::DateTime:
+      return KeyKind::DateTime;
+    case ExprType::Logical:
+      return KeyKind::Logical;
   }
   return KeyKind::Character;
 }
@@ -767,7 +846,8 @@ KeyKind Expr::key_kind() const {
 std::vector<uint32_t> Expr::field_offsets() const {
   std::vector<uint32_t> out;
   for (const Node& n : nodes_) {
-    if (n.op == Op::Field && std::find(out.begin(), out.end(), n.offset) == out.end()) out.push_back(n.offset);
+    if (n.op == Op::Field && std::find(out.begin(), out.end(), n.offset) == out.end())
+      out.push_back(n.offset);
   }
   return out;
 }
@@ -791,8 +871,11 @@ struct Evaluator {
     const Expr::Node& n = nodes[static_cast<size_t>(index)];
     ExprValue& v = n.v;
     switch (n.op) {
-      case Op::Const: break;
-      case Op::Field: field(n, v); break;
+      case Op::Const:
+        break;
+      case Op::Field:
+        field(n, v);
+        break;
       case Op::Concat: {
         const ExprValue& a = arg(n, 0);
         v.str.assign(a.str);
@@ -808,9 +891,15 @@ struct Evaluator {
         v.str.append(a.str.size() - kept, ' ');
         break;
       }
-      case Op::Add: v.num = arg(n, 0).num + arg(n, 1).num; break;
-      case Op::Sub: v.num = arg(n, 0).num - arg(n, 1).num; break;
-      case Op::Mul: v.num = arg(n, 0).num * arg(n, 1).num; break;
+      case Op::Add:
+        v.num = arg(n, 0).num + arg(n, 1).num;
+        break;
+      case Op::Sub:
+        v.num = arg(n, 0).num - arg(n, 1).num;
+        break;
+      case Op::Mul:
+        v.num = arg(n, 0).num * arg(n, 1).num;
+        break;
       case Op::Div: {
         double d = arg(n, 1).num;
         v.num = d == 0 ? 0 : arg(n, 0).num / d;
@@ -822,15 +911,21 @@ struct Evaluator {
         v.num = d == 0 ? 0 : a - d * std::floor(a / d);
         break;
       }
-      case Op::Neg: v.num = -arg(n, 0).num; break;
+      case Op::Neg:
+        v.num = -arg(n, 0).num;
+        break;
       case Op::DateAdd: {
         double a = arg(n, 0).num;
-        v.num = a == 0 ? 0 : a + (n.type == ExprType::DateTime ? arg(n, 1).num / 86400.0 : arg(n, 1).num);
+        v.num = a == 0
+                    ? 0
+                    : a + (n.type == ExprType::DateTime ? arg(n, 1).num / 86400.0 : arg(n, 1).num);
         break;
       }
       case Op::DateSub: {
         double a = arg(n, 0).num;
-        v.num = a == 0 ? 0 : a - (n.type == ExprType::DateTime ? arg(n, 1).num / 86400.0 : arg(n, 1).num);
+        v.num = a == 0
+                    ? 0
+                    : a - (n.type == ExprType::DateTime ? arg(n, 1).num / 86400.0 : arg(n, 1).num);
         break;
       }
       case Op::DateDiff: {
@@ -839,7 +934,12 @@ struct Evaluator {
         v.num = dt ? std::round(diff * 86400.0) : diff;
         break;
       }
-      case Op::Eq: case Op::ExactEq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt:
+      case Op::Eq:
+      case Op::ExactEq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
       case Op::Ge:
         v.log = compare(n);
         break;
@@ -848,9 +948,15 @@ struct Evaluator {
         v.log = arg(n, 1).str.find(needle) != std::string::npos;
         break;
       }
-      case Op::And: v.log = arg(n, 0).log && arg(n, 1).log; break;
-      case Op::Or: v.log = arg(n, 0).log || arg(n, 1).log; break;
-      case Op::Not: v.log = !arg(n, 0).log; break;
+      case Op::And:
+        v.log = arg(n, 0).log && arg(n, 1).log;
+        break;
+      case Op::Or:
+        v.log = arg(n, 0).log || arg(n, 1).log;
+        break;
+      case Op::Not:
+        v.log = !arg(n, 0).log;
+        break;
       case Op::Str: {
         double x = arg(n, 0).num;
         int d = 0;
@@ -869,7 +975,8 @@ struct Evaluator {
         v.str.assign(buf, 8);
         break;
       }
-      case Op::Upper: case Op::Lower: {
+      case Op::Upper:
+      case Op::Lower: {
         const std::string& s = arg(n, 0).str;
         v.str.resize(s.size());
         bool up = n.op == Op::Upper;
@@ -879,7 +986,9 @@ struct Evaluator {
         }
         break;
       }
-      case Op::Alltrim: case Op::Rtrim: case Op::Ltrim: {
+      case Op::Alltrim:
+      case Op::Rtrim:
+      case Op::Ltrim: {
         const std::string& s = arg(n, 0).str;
         size_t b = 0;
         size_t e = s.size();
@@ -892,7 +1001,8 @@ struct Evaluator {
         v.str.assign(s, b, e - b);
         break;
       }
-      case Op::Left: case Op::Right: {
+      case Op::Left:
+      case Op::Right: {
         const std::string& s = arg(n, 0).str;
         double k = arg(n, 1).num;
         size_t len = std::min(s.size(), to_count(k));
@@ -915,7 +1025,8 @@ struct Evaluator {
         v.str.assign(s, b, len);
         break;
       }
-      case Op::Padr: case Op::Padl: {
+      case Op::Padr:
+      case Op::Padl: {
         const ExprValue& a = arg(n, 0);
         text_of(a, v);  // v.str gets a's text
         size_t w = n.width;
@@ -928,17 +1039,26 @@ struct Evaluator {
         }
         break;
       }
-      case Op::Space: v.str.assign(n.width, ' '); break;
+      case Op::Space:
+        v.str.assign(n.width, ' ');
+        break;
       case Op::Replicate: {
         const std::string& s = arg(n, 0).str;
         double k = arg(n, 1).num;
         v.str.clear();
-        for (size_t i = 0; i < to_count(k) && v.str.size() + s.size() <= 65535; ++i) v.str.append(s);
+        for (size_t i = 0; i < to_count(k) && v.str.size() + s.size() <= 65535; ++i)
+          v.str.append(s);
         break;
       }
-      case Op::Empty: v.log = is_empty(arg(n, 0), nodes[static_cast<size_t>(n.args[0])].type); break;
-      case Op::Deleted: v.log = rec.deleted(); break;
-      case Op::Recno: v.num = rec.recno; break;
+      case Op::Empty:
+        v.log = is_empty(arg(n, 0), nodes[static_cast<size_t>(n.args[0])].type);
+        break;
+      case Op::Deleted:
+        v.log = rec.deleted();
+        break;
+      case Op::Recno:
+        v.num = rec.recno;
+        break;
       case Op::Iif: {
         const ExprValue& r = arg(n, arg(n, 0).log ? 1 : 2);
         v.num = r.num;
@@ -946,15 +1066,23 @@ struct Evaluator {
         v.str.assign(r.str);
         break;
       }
-      case Op::Len: v.num = static_cast<double>(arg(n, 0).str.size()); break;
-      case Op::Int: v.num = std::trunc(arg(n, 0).num); break;
-      case Op::Abs: v.num = std::fabs(arg(n, 0).num); break;
+      case Op::Len:
+        v.num = static_cast<double>(arg(n, 0).str.size());
+        break;
+      case Op::Int:
+        v.num = std::trunc(arg(n, 0).num);
+        break;
+      case Op::Abs:
+        v.num = std::fabs(arg(n, 0).num);
+        break;
       case Op::Round: {
         double p = std::pow(10.0, std::clamp(arg(n, 1).num, -18.0, 18.0));
         v.num = std::round(arg(n, 0).num * p) / p;
         break;
       }
-      case Op::Year: case Op::Month: case Op::Day: {
+      case Op::Year:
+      case Op::Month:
+      case Op::Day: {
         int64_t jd = to_day(arg(n, 0).num);
         if (jd <= 0) {
           v.num = 0;
@@ -979,7 +1107,8 @@ struct Evaluator {
         ExprType t = nodes[static_cast<size_t>(n.args[0])].type;
         const ExprValue& x = arg(n, 0);
         if (t == ExprType::Character) {
-          v.log = compare_padded(x.str, arg(n, 1).str) >= 0 && compare_padded(x.str, arg(n, 2).str) <= 0;
+          v.log = compare_padded(x.str, arg(n, 1).str) >= 0 &&
+                  compare_padded(x.str, arg(n, 2).str) <= 0;
         } else if (t == ExprType::Logical) {
           v.log = x.log == arg(n, 1).log || x.log == arg(n, 2).log;
         } else {
@@ -988,7 +1117,9 @@ struct Evaluator {
         }
         break;
       }
-      case Op::Ttod: v.num = std::floor(arg(n, 0).num); break;
+      case Op::Ttod:
+        v.num = std::floor(arg(n, 0).num);
+        break;
     }
     return v;
   }
@@ -1009,9 +1140,12 @@ struct Evaluator {
 
   static bool is_empty(const ExprValue& a, ExprType t) {
     switch (t) {
-      case ExprType::Character: return all_blank(a.str);
-      case ExprType::Logical: return !a.log;
-      default: return a.num == 0;
+      case ExprType::Character:
+        return all_blank(a.str);
+      case ExprType::Logical:
+        return !a.log;
+      default:
+        return a.num == 0;
     }
   }
 
@@ -1038,12 +1172,19 @@ struct Evaluator {
       c = a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
     }
     switch (n.op) {
-      case Op::Eq: case Op::ExactEq: return c == 0;
-      case Op::Ne: return c != 0;
-      case Op::Lt: return c < 0;
-      case Op::Le: return c <= 0;
-      case Op::Gt: return c > 0;
-      default: return c >= 0;
+      case Op::Eq:
+      case Op::ExactEq:
+        return c == 0;
+      case Op::Ne:
+        return c != 0;
+      case Op::Lt:
+        return c < 0;
+      case Op::Le:
+        return c <= 0;
+      case Op::Gt:
+        return c > 0;
+      default:
+        return c >= 0;
     }
   }
 
@@ -1058,10 +1199,15 @@ struct Evaluator {
     }
     const uint8_t* p = rec.data + n.offset;
     switch (n.field_type) {
-      case 'C': case 'V': case 'Q':
+      case 'C':
+      case 'V':
+      case 'Q':
         v.str.assign(reinterpret_cast<const char*>(p), n.field_width);
         break;
-      case 'N': case 'F': v.num = parse_ascii_number(p, n.field_width); break;
+      case 'N':
+      case 'F':
+        v.num = parse_ascii_number(p, n.field_width);
+        break;
       case 'I':
         v.num = n.field_width >= 4 ? static_cast<int32_t>(le32(p)) : 0;
         break;
@@ -1094,8 +1240,11 @@ struct Evaluator {
         v.num = jd <= 0 ? 0 : jd + ms / 86400000.0;
         break;
       }
-      case 'L': v.log = *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'; break;
-      default: break;
+      case 'L':
+        v.log = *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+        break;
+      default:
+        break;
     }
   }
 };
@@ -1110,9 +1259,12 @@ const ExprValue& Expr::eval(const RecordView& rec) const {
 bool Expr::test(const RecordView& rec) const {
   const ExprValue& v = eval(rec);
   switch (type()) {
-    case ExprType::Logical: return v.log;
-    case ExprType::Character: return !all_blank(v.str);
-    default: return v.num != 0;
+    case ExprType::Logical:
+      return v.log;
+    case ExprType::Character:
+      return !all_blank(v.str);
+    default:
+      return v.num != 0;
   }
 }
 
@@ -1138,7 +1290,9 @@ void Expr::key(const RecordView& rec, std::string& out) const {
       out.append(w - out.size(), ' ');
       break;
     }
-    case KeyKind::Logical: out.assign(1, v.log ? 'T' : 'F'); break;
+    case KeyKind::Logical:
+      out.assign(1, v.log ? 'T' : 'F');
+      break;
     default: {
       uint8_t buf[8];
       if (kind == KeyKind::Integer) {

@@ -48,10 +48,13 @@ Result<std::vector<FieldSpec>> normalize_fields(std::vector<FieldSpec> fields, b
   for (size_t i = 0; i < fields.size(); ++i) {
     auto& f = fields[i];
     if (f.name.empty() || f.name.size() > 10)
-      return make_error(ErrorKind::Invalid, "field name \"" + f.name + "\" must have 1 to 10 characters");
+      return make_error(ErrorKind::Invalid,
+                        "field name \"" + f.name + "\" must have 1 to 10 characters");
     for (char c : f.name)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-        return make_error(ErrorKind::Invalid, "field name \"" + f.name + "\" has a character other than letters, digits and _");
+        return make_error(
+            ErrorKind::Invalid,
+            "field name \"" + f.name + "\" has a character other than letters, digits and _");
     if (std::isdigit(static_cast<unsigned char>(f.name[0])))
       return make_error(ErrorKind::Invalid, "field name \"" + f.name + "\" begins with a digit");
     for (size_t j = 0; j < i; ++j)
@@ -67,20 +70,33 @@ Result<std::vector<FieldSpec>> normalize_fields(std::vector<FieldSpec> fields, b
         if (f.width < 1 || f.width > 254) return bad_width();
         f.decimals = 0;
         break;
-      case FieldType::Numeric: case FieldType::Float:
+      case FieldType::Numeric:
+      case FieldType::Float:
         if (f.width < 1 || f.width > 20 || f.decimals < 0 ||
             (f.decimals > 0 && f.decimals > f.width - 2))
           return bad_width();
         break;
-      case FieldType::Date: f.width = 8; f.decimals = 0; break;
-      case FieldType::Logical: f.width = 1; f.decimals = 0; break;
-      case FieldType::Memo: case FieldType::General:
+      case FieldType::Date:
+        f.width = 8;
+        f.decimals = 0;
+        break;
+      case FieldType::Logical:
+        f.width = 1;
+        f.decimals = 0;
+        break;
+      case FieldType::Memo:
+      case FieldType::General:
         f.width = vfp ? 4 : 10;
         f.decimals = 0;
         break;
-      case FieldType::DateTime: case FieldType::Integer: case FieldType::Double:
-      case FieldType::Currency: case FieldType::Blob: case FieldType::Varchar:
-      case FieldType::Varbinary: case FieldType::Picture:
+      case FieldType::DateTime:
+      case FieldType::Integer:
+      case FieldType::Double:
+      case FieldType::Currency:
+      case FieldType::Blob:
+      case FieldType::Varchar:
+      case FieldType::Varbinary:
+      case FieldType::Picture:
         if (!vfp)
           return make_error(ErrorKind::Invalid, "field " + f.name + ": type " +
                                                     std::string(1, static_cast<char>(f.type)) +
@@ -89,7 +105,9 @@ Result<std::vector<FieldSpec>> normalize_fields(std::vector<FieldSpec> fields, b
           if (f.width < 1 || f.width > 254) return bad_width();
         } else {
           f.width = (f.type == FieldType::Integer || f.type == FieldType::Blob ||
-                     f.type == FieldType::Picture) ? 4 : 8;
+                     f.type == FieldType::Picture)
+                        ? 4
+                        : 8;
           if (f.type != FieldType::Double) f.decimals = 0;
           if (f.type == FieldType::Currency) f.decimals = 4;
         }
@@ -99,7 +117,9 @@ Result<std::vector<FieldSpec>> normalize_fields(std::vector<FieldSpec> fields, b
                                                   std::string(1, static_cast<char>(f.type)));
     }
     if (!vfp && (f.nullable || f.binary))
-      return make_error(ErrorKind::Invalid, "field " + f.name + ": nullable and binary fields need the Visual FoxPro layout");
+      return make_error(
+          ErrorKind::Invalid,
+          "field " + f.name + ": nullable and binary fields need the Visual FoxPro layout");
   }
   return fields;
 }

@@ -44,7 +44,8 @@ struct FieldDescriptor {
   int width = 0;
   int decimals = 0;
   uint32_t offset = 0;  // byte offset inside the record (the delete flag is byte 0)
-  uint8_t flags = 0;    // raw descriptor flags (0x01 system, 0x02 nullable, 0x04 binary, 0x08 autoinc)
+  uint8_t flags =
+      0;  // raw descriptor flags (0x01 system, 0x02 nullable, 0x04 binary, 0x08 autoinc)
   int null_bit = -1;    // bit in _NullFlags that marks NULL, -1 = none
   int varlen_bit = -1;  // V/Q: bit in _NullFlags that says the last byte holds the length
   uint32_t autoinc_next = 0;

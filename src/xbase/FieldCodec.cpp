@@ -58,12 +58,18 @@ std::optional<std::string> format_numeric(double v, int width, int decimals) {
 
 std::string blank_field(const FieldDescriptor& f) {
   switch (f.type) {
-    case FieldType::DateTime: case FieldType::Integer: case FieldType::Double:
-    case FieldType::Currency: case FieldType::Varbinary:
+    case FieldType::DateTime:
+    case FieldType::Integer:
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::Varbinary:
       return std::string(f.width, '\0');
     case FieldType::Varchar:
       return f.binary() ? std::string(f.width, '\0') : std::string(f.width, ' ');
-    case FieldType::Memo: case FieldType::General: case FieldType::Picture: case FieldType::Blob:
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob:
       return f.width == 4 ? std::string(4, '\0') : std::string(f.width, ' ');
     default:
       if (static_cast<char>(f.type) == '0') return std::string(f.width, '\0');
@@ -102,7 +108,8 @@ Result<Value> decode_field(const FieldDescriptor& f, std::string_view s, const C
     case FieldType::Character:
       if (f.binary()) return Value{Bytes{std::string(s)}};
       return Value{cp.to_utf8(s)};
-    case FieldType::Varchar: case FieldType::Varbinary: {
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
       std::string_view data = s;
       if (varlen && !s.empty()) {
         const size_t n = static_cast<uint8_t>(s.back());
@@ -111,7 +118,8 @@ Result<Value> decode_field(const FieldDescriptor& f, std::string_view s, const C
       if (f.type == FieldType::Varbinary || f.binary()) return Value{Bytes{std::string(data)}};
       return Value{cp.to_utf8(data)};
     }
-    case FieldType::Numeric: case FieldType::Float: {
+    case FieldType::Numeric:
+    case FieldType::Float: {
       auto t = trim(s);
       if (t.empty()) return Value{0.0};
       if (t.front() == '+') t.remove_prefix(1);
@@ -181,7 +189,8 @@ Result<std::string> encode_field(const FieldDescriptor& f, const Value& v, const
           bytes = *t;
         } else {
           auto enc = cp.from_utf8(*t);
-          if (!enc) return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
+          if (!enc)
+            return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
           bytes = std::move(*enc);
         }
       } else if (auto* b = std::get_if<Bytes>(&v)) {
@@ -193,14 +202,16 @@ Result<std::string> encode_field(const FieldDescriptor& f, const Value& v, const
       bytes.resize(width, ' ');
       return bytes;
     }
-    case FieldType::Varchar: case FieldType::Varbinary: {
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
       std::string bytes;
       if (auto* t = std::get_if<std::string>(&v)) {
         if (f.type == FieldType::Varbinary || f.binary()) {
           bytes = *t;
         } else {
           auto enc = cp.from_utf8(*t);
-          if (!enc) return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
+          if (!enc)
+            return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
           bytes = std::move(*enc);
         }
       } else if (auto* b = std::get_if<Bytes>(&v)) {
@@ -218,7 +229,8 @@ Result<std::string> encode_field(const FieldDescriptor& f, const Value& v, const
       bytes.back() = n;
       return bytes;
     }
-    case FieldType::Numeric: case FieldType::Float: {
+    case FieldType::Numeric:
+    case FieldType::Float: {
       auto n = as_number(f, v);
       if (!n) return n.error();
       auto text = format_numeric(*n, f.width, f.decimals);

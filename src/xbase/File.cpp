@@ -43,10 +43,18 @@ File::~File() {
 Result<std::unique_ptr<File>> File::open(const std::filesystem::path& path, Mode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::ReadOnly: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::CreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+    case Mode::CreateTruncate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return io_error("cannot open", path, errno);
@@ -84,8 +92,8 @@ Status File::read_exact(uint64_t offset, void* buffer, size_t n, const char* wha
 Status File::write_at(uint64_t offset, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t r = ::pwrite(fd_, data.data() + done, data.size() - done,
-                               static_cast<off_t>(offset + done));
+    const ssize_t r =
+        ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return io_error("cannot write", path_, errno);
@@ -113,7 +121,8 @@ Status File::sync() {
 }
 
 bool File::same_file_as_path() const {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::fstat(fd_, &a) != 0 || ::stat(path_.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -130,8 +139,7 @@ Status File::lock(uint64_t start, uint64_t length, LockKind kind, double wait_se
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return {};
     const int err = errno;
     if (err == EINTR) continue;
-    if (err != EAGAIN && err != EACCES)
-      return io_error("cannot lock", path_, err);
+    if (err != EAGAIN && err != EACCES) return io_error("cannot lock", path_, err);
     if (std::chrono::steady_clock::now() >= deadline)
       return make_error(ErrorKind::InUse, path_.string() + " is in use by another", err);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -6,22 +6,32 @@ namespace xbase {
 
 const char* to_string(KeyKind kind) {
   switch (kind) {
-    case KeyKind::Character: return "character";
-    case KeyKind::Numeric: return "numeric";
-    case KeyKind::Date: return "date";
-    case KeyKind::DateTime: return "datetime";
-    case KeyKind::Logical: return "logical";
-    case KeyKind::Integer: return "integer";
+    case KeyKind::Character:
+      return "character";
+    case KeyKind::Numeric:
+      return "numeric";
+    case KeyKind::Date:
+      return "date";
+    case KeyKind::DateTime:
+      return "datetime";
+    case KeyKind::Logical:
+      return "logical";
+    case KeyKind::Integer:
+      return "integer";
   }
   return "?";
 }
 
 int fixed_key_size(KeyKind kind) {
   switch (kind) {
-    case KeyKind::Character: return 0;
-    case KeyKind::Logical: return 1;
-    case KeyKind::Integer: return 4;
-    default: return 8;
+    case KeyKind::Character:
+      return 0;
+    case KeyKind::Logical:
+      return 1;
+    case KeyKind::Integer:
+      return 4;
+    default:
+      return 8;
   }
 }
 
@@ -112,7 +122,8 @@ void dtos_from_julian(int64_t jd, char out[8]) {
     std::memset(out, ' ', 8);
     return;
   }
-  const int digits[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
+  const int digits[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10,
+                         m / 10,   m % 10,       d / 10,      d % 10};
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>('0' + digits[i]);
 }
 

@@ -167,14 +167,16 @@ Result<uint32_t> MemoFile::append(std::string_view data, uint32_t type, bool sha
 Result<uint32_t> MemoFile::write(uint32_t old_block, std::string_view data, uint32_t type,
                                  bool shared) {
   if (data.empty()) return 0u;
-  if (kind_ == MemoKind::Dbt4) return make_error(ErrorKind::Unsupported, "dBASE IV memo files are read only");
+  if (kind_ == MemoKind::Dbt4)
+    return make_error(ErrorKind::Unsupported, "dBASE IV memo files are read only");
   if (kind_ == MemoKind::Fpt && old_block >= first_block()) {
     auto size = file_->size();
     if (!size) return size.error();
     const uint64_t start = static_cast<uint64_t>(old_block) * block_size_;
     uint8_t h[8];
     if (start + 8 <= *size && file_->read_exact(start, h, 8, "memo block header").ok()) {
-      const uint64_t old_blocks = (8 + static_cast<uint64_t>(get_be32(h + 4)) + block_size_ - 1) / block_size_;
+      const uint64_t old_blocks =
+          (8 + static_cast<uint64_t>(get_be32(h + 4)) + block_size_ - 1) / block_size_;
       const uint64_t new_blocks = (8 + data.size() + block_size_ - 1) / block_size_;
       if (new_blocks <= old_blocks && start + old_blocks * block_size_ <= *size + block_size_) {
         XBASE_TRY(file_->write_at(start, encode_block(data, type)));

@@ -32,7 +32,7 @@ const char* to_string(ErrorKind kind);
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : v_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Result(Error error) : v_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return v_.index() == 0; }
@@ -77,8 +77,8 @@ inline Error make_error(ErrorKind kind, std::string message, int code = 0) {
 }  // namespace xbase
 
 // Propagates a failed Status/Result from the enclosing function.
-#define XBASE_TRY(expr)                          \
-  do {                                           \
-    auto&& xbase_try_result_ = (expr);           \
+#define XBASE_TRY(expr)                                            \
+  do {                                                             \
+    auto&& xbase_try_result_ = (expr);                             \
     if (!xbase_try_result_.ok()) return xbase_try_result_.error(); \
   } while (0)

@@ -56,7 +56,9 @@ std::filesystem::path find_memo(const std::filesystem::path& dbf, MemoKind kind)
 // A crash before 1 leaves the old pair (the .pack files are stale); after 1 the open finishes
 // steps 2 and 3, so the table and its memo file always belong together.
 std::filesystem::path packing_path(const std::filesystem::path& p) { return p.string() + ".pack"; }
-std::filesystem::path packed_path(const std::filesystem::path& dbf) { return dbf.string() + ".packed"; }
+std::filesystem::path packed_path(const std::filesystem::path& dbf) {
+  return dbf.string() + ".packed";
+}
 
 Status finish_interrupted_pack(const std::filesystem::path& dbf) {
   std::error_code ec;
@@ -72,8 +74,8 @@ Status finish_interrupted_pack(const std::filesystem::path& dbf) {
                                          " (" + from.string() + "): " + ec.message());
   };
   for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt3}) {
-    const auto pending =
-        find_file_nocase(dbf.parent_path(), packing_path(memo_path_for(dbf, kind)).filename().string());
+    const auto pending = find_file_nocase(
+        dbf.parent_path(), packing_path(memo_path_for(dbf, kind)).filename().string());
     if (pending.empty()) continue;
     const std::string name = pending.stem().string();  // without ".pack"
     auto target = find_file_nocase(dbf.parent_path(), name);
@@ -144,7 +146,8 @@ struct Table::Impl {
     const auto& nf = header.fields[header.nullflags_field];
     auto& c = rec[nf.offset + bit / 8];
     const auto mask = static_cast<uint8_t>(1u << (bit % 8));
-    c = static_cast<char>(on ? (static_cast<uint8_t>(c) | mask) : (static_cast<uint8_t>(c) & ~mask));
+    c = static_cast<char>(on ? (static_cast<uint8_t>(c) | mask)
+                             : (static_cast<uint8_t>(c) & ~mask));
   }
 
   Status refresh_count() {
@@ -238,8 +241,9 @@ struct Table::Impl {
   Status flush() {
     if (!dirty) return {};
     if (in_pending(recno)) {
-      std::memcpy(pending.data() + static_cast<size_t>(recno - pending_first) * header.record_length,
-                  rec.data(), rec.size());
+      std::memcpy(
+          pending.data() + static_cast<size_t>(recno - pending_first) * header.record_length,
+          rec.data(), rec.size());
     } else {
       XBASE_TRY(dbf->write_at(rec_offset(recno), rec));
       wrote = true;
@@ -260,7 +264,8 @@ struct Table::Impl {
 
   // Makes the current record writable: in a shared open it must be locked by us.
   Status ensure_writable() {
-    if (options.read_only) return make_error(ErrorKind::Invalid, path.string() + " is open read-only");
+    if (options.read_only)
+      return make_error(ErrorKind::Invalid, path.string() + " is open read-only");
     if (eof) return make_error(ErrorKind::Invalid, "there is no current record (end of file)");
     if (!exclusive && !table_locked && !locked.count(recno)) {
       XBASE_TRY(dbf->lock(kRecordLockBase + recno, 1, LockKind::Write, 0));
@@ -287,7 +292,8 @@ Status Table::create(const std::filesystem::path& path, const std::vector<FieldS
                      const CreateOptions& options) {
   auto header = DbfHeader::build(fields, options.dbase3, options.codepage_mark);
   if (!header) return header.error();
-  auto file = File::open(path, options.overwrite ? File::Mode::CreateTruncate : File::Mode::CreateNew);
+  auto file =
+      File::open(path, options.overwrite ? File::Mode::CreateTruncate : File::Mode::CreateNew);
   if (!file) return file.error();
   std::string bytes = header->encode();
   bytes.push_back(static_cast<char>(kEofByte));
@@ -316,7 +322,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
   // Take the open lock; a pack or upgrade by another process may have replaced the file
   // while we waited, so the lock only counts when the path still names our file.
   for (int attempt = 0;; ++attempt) {
-    auto file = File::open(d->path, options.read_only ? File::Mode::ReadOnly : File::Mode::ReadWrite);
+    auto file =
+        File::open(d->path, options.read_only ? File::Mode::ReadOnly : File::Mode::ReadWrite);
     if (!file) return file.error();
     auto st = (*file)->lock(kOpenLock, 1, d->exclusive ? LockKind::Write : LockKind::Read,
                             options.wait_seconds);
@@ -330,7 +337,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
       d->dbf = std::move(*file);
       break;
     }
-    if (attempt > 20) return make_error(ErrorKind::InUse, "File " + d->path.string() + " keeps being replaced");
+    if (attempt > 20)
+      return make_error(ErrorKind::InUse, "File " + d->path.string() + " keeps being replaced");
   }
 
   std::string prefix(kDbfPrefixSize, '\0');
@@ -354,7 +362,8 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
     if (!options.lenient)
       return make_error(ErrorKind::Corrupt, d->path.string() + ": the header counts " +
                                                 std::to_string(d->header.record_count) +
-                                                " records but the file holds " + std::to_string(fits));
+                                                " records but the file holds " +
+                                                std::to_string(fits));
     d->header.record_count = static_cast<uint32_t>(fits);
   }
   d->count = d->header.record_count;
@@ -367,9 +376,9 @@ Result<std::unique_ptr<Table>> Table::open(const std::filesystem::path& given,
     const auto memo = find_memo(d->path, d->header.memo_kind());
     if (memo.empty()) {
       if (!options.allow_missing_memo && !options.lenient)
-        return make_error(ErrorKind::NotFound, "memo file " +
-                                                   memo_path_for(d->path, d->header.memo_kind()).string() +
-                                                   " of " + d->path.string() + " is missing");
+        return make_error(ErrorKind::NotFound,
+                          "memo file " + memo_path_for(d->path, d->header.memo_kind()).string() +
+                              " of " + d->path.string() + " is missing");
     } else {
       auto m = MemoFile::open(memo, d->header.memo_kind(), !options.read_only);
       if (!m) return m.error();
@@ -432,7 +441,8 @@ TableInfo Table::info() const {
   i.codepage = d_->cp->number();
   i.vfp = h.vfp();
   i.memo_block_size = d_->memo ? static_cast<int>(d_->memo->block_size()) : 0;
-  if (h.nullflags_field >= 0) i.nullflags_offset = static_cast<int>(h.fields[h.nullflags_field].offset);
+  if (h.nullflags_field >= 0)
+    i.nullflags_offset = static_cast<int>(h.fields[h.nullflags_field].offset);
   return i;
 }
 
@@ -458,8 +468,8 @@ Status Table::go(uint32_t n) {
   XBASE_TRY(d_->flush());
   if (n > d_->count) XBASE_TRY(d_->refresh_count());
   if (n == 0 || n > d_->count + 1)
-    return make_error(ErrorKind::NotFound, "record " + std::to_string(n) + " does not exist in " +
-                                               d_->path.string());
+    return make_error(ErrorKind::NotFound,
+                      "record " + std::to_string(n) + " does not exist in " + d_->path.string());
   d_->ra_n = d_->exclusive ? d_->ra_n : 0;
   XBASE_TRY(d_->load(n, false));
   d_->bof = false;
@@ -710,7 +720,8 @@ Status Table::replace(int index, const Value& value) {
         data = *s;
       } else {
         auto enc = d_->cp->from_utf8(*s);
-        if (!enc) return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
+        if (!enc)
+          return make_error(ErrorKind::Invalid, "field " + f.name + ": " + enc.error().message);
         data = std::move(*enc);
       }
     } else if (auto* b = std::get_if<Bytes>(&value)) {
@@ -739,7 +750,7 @@ Status Table::replace_bytes(int index, std::string_view stored) {
     if (!d_->memo)
       return make_error(ErrorKind::NotFound, "memo file of " + d_->path.string() + " is missing");
     auto old_block = decode_memo_pointer(f, field_bytes(index));
-    const uint32_t type = f.type == FieldType::General ? kMemoTypeObject
+    const uint32_t type = f.type == FieldType::General   ? kMemoTypeObject
                           : f.type == FieldType::Picture ? kMemoTypePicture
                                                          : kMemoTypeText;
     auto block = d_->memo->write(old_block ? *old_block : 0, stored, type, d_->shared());
@@ -780,7 +791,8 @@ Status Table::set_deleted(bool deleted) {
 Status Table::flush() { return d_->flush(); }
 
 Status Table::append_blank(double wait_seconds) {
-  if (d_->options.read_only) return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
+  if (d_->options.read_only)
+    return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
   XBASE_TRY(d_->flush());
   auto& h = d_->header;
   std::string rec = d_->blank;
@@ -867,7 +879,8 @@ Status Table::lock_record(uint32_t n, double wait_seconds) {
   auto st = d_->dbf->lock(kRecordLockBase + n, 1, LockKind::Write, wait_seconds);
   if (!st.ok()) {
     Error e = st.error();
-    if (e.kind == ErrorKind::InUse) e.message = "Record " + std::to_string(n) + " is in use by another";
+    if (e.kind == ErrorKind::InUse)
+      e.message = "Record " + std::to_string(n) + " is in use by another";
     return e;
   }
   d_->locked.insert(n);
@@ -898,7 +911,8 @@ Status Table::lock_table(double wait_seconds) {
   auto st = d_->dbf->lock(kAppendLock, kTableLockLength, LockKind::Write, wait_seconds);
   if (!st.ok()) {
     Error e = st.error();
-    if (e.kind == ErrorKind::InUse) e.message = "File " + d_->path.string() + " is in use by another";
+    if (e.kind == ErrorKind::InUse)
+      e.message = "File " + d_->path.string() + " is in use by another";
     return e;
   }
   d_->table_locked = true;
@@ -920,7 +934,8 @@ Status Table::unlock_all() {
 }
 
 Status Table::set_structural_index_flag(bool on) {
-  if (d_->options.read_only) return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
+  if (d_->options.read_only)
+    return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
   auto& flags = d_->header.table_flags;
   flags = static_cast<uint8_t>(on ? (flags | kFlagStructuralCdx) : (flags & ~kFlagStructuralCdx));
   return d_->dbf->write_at(28, std::string(1, static_cast<char>(flags)));
@@ -958,7 +973,8 @@ Status Table::read_records(uint32_t first, uint32_t n, std::string& out) {
                                                std::to_string(last) + " do not exist");
   // Records from the file, then the appends still buffered, then the current record as it
   // stands (with changes not yet written), exactly as read_record() sees each of them.
-  const uint64_t file_last = d_->pending.empty() ? last : std::min<uint64_t>(last, d_->pending_first - 1);
+  const uint64_t file_last =
+      d_->pending.empty() ? last : std::min<uint64_t>(last, d_->pending_first - 1);
   if (file_last >= first) {
     XBASE_TRY(d_->dbf->read_exact(d_->rec_offset(first), out.data(),
                                   static_cast<size_t>(file_last - first + 1) * rl, "records"));
@@ -989,7 +1005,8 @@ Status Table::zap() {
   d_->pending.clear();
   d_->ra_n = 0;
   XBASE_TRY(d_->dbf->truncate(d_->header.header_length));
-  XBASE_TRY(d_->dbf->write_at(d_->header.header_length, std::string(1, static_cast<char>(kEofByte))));
+  XBASE_TRY(
+      d_->dbf->write_at(d_->header.header_length, std::string(1, static_cast<char>(kEofByte))));
   d_->count = 0;
   d_->wrote = true;
   XBASE_TRY(d_->write_count());

@@ -49,9 +49,9 @@ struct CreateOptions {
 
 struct OpenOptions {
   OpenMode mode = OpenMode::Shared;
-  double wait_seconds = 0;   // retry time for the open lock; 0 = one attempt
-  bool read_only = false;    // open the files read-only (no writes at all)
-  int codepage = 0;          // code page for tables whose mark is 0 (0 = 1251)
+  double wait_seconds = 0;          // retry time for the open lock; 0 = one attempt
+  bool read_only = false;           // open the files read-only (no writes at all)
+  int codepage = 0;                 // code page for tables whose mark is 0 (0 = 1251)
   bool allow_missing_memo = false;  // open without the memo file; memo reads then fail
   // Open a damaged table as far as it reads: a record count beyond the file is cut to the
   // records present, a missing memo file is allowed. For checks and repairs.
@@ -59,9 +59,9 @@ struct OpenOptions {
 };
 
 struct TableInfo {
-  uint8_t version = 0;        // byte 0
+  uint8_t version = 0;               // byte 0
   int year = 0, month = 0, day = 0;  // last update
-  uint32_t record_count = 0;  // as in the header
+  uint32_t record_count = 0;         // as in the header
   uint16_t header_length = 0;
   uint16_t record_length = 0;
   uint8_t table_flags = 0;    // byte 28
@@ -116,15 +116,15 @@ class Table {
 
   // The current record.
   bool deleted() const;
-  std::string_view record_bytes() const;    // whole record, delete flag at byte 0
+  std::string_view record_bytes() const;          // whole record, delete flag at byte 0
   std::string_view field_bytes(int index) const;  // stored bytes (memo: the block pointer)
   bool is_null(int index) const;
   Result<Value> get(int index);
   Result<std::string> get_string(int index);  // C V M: UTF-8 text, right blanks kept for C
   // The same into `out`, reusing its capacity (full scans decode without allocating).
   Status get_string(int index, std::string& out);
-  Result<std::string> get_bytes(int index);   // stored bytes; memo kinds: the memo's data
-  Result<double> get_number(int index);       // N F B Y I
+  Result<std::string> get_bytes(int index);  // stored bytes; memo kinds: the memo's data
+  Result<double> get_number(int index);      // N F B Y I
   Result<Date> get_date(int index);
   Result<DateTime> get_datetime(int index);
   Result<bool> get_logical(int index);

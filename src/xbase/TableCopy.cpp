@@ -16,7 +16,8 @@ std::vector<FieldSpec> specs_of(const Table& t) {
 CreateOptions options_like(const Table& t) {
   CreateOptions o;
   const auto info = t.info();
-  o.codepage_mark = info.codepage_mark != 0 ? info.codepage_mark : CodePage::mark_for(info.codepage);
+  o.codepage_mark =
+      info.codepage_mark != 0 ? info.codepage_mark : CodePage::mark_for(info.codepage);
   // dBASE tables stay dBASE (DBT memo); FoxPro 2 tables keep an FPT memo, which only the
   // Visual FoxPro layout writes: a DBT cannot hold the raw bytes of their memo and general
   // fields.
@@ -41,7 +42,7 @@ Status copy_records(Table& from, Table& to, bool include_deleted) {
   const bool was_shown = from.showing_deleted();
   from.show_deleted(include_deleted);
   Status result;
-  for (auto st = from.top(); ; st = from.skip()) {
+  for (auto st = from.top();; st = from.skip()) {
     if (!st.ok()) {
       result = st;
       break;
@@ -95,10 +96,12 @@ Status add_fields(const std::filesystem::path& path, const std::vector<FieldSpec
   auto tmp_memo = tmp;
   tmp_memo.replace_extension(co.dbase3 ? ".dbt" : ".fpt");
   if (std::filesystem::exists(tmp_memo)) {
-    auto memo = old_memo.empty() ? std::filesystem::path(path).replace_extension(tmp_memo.extension())
-                                 : old_memo;
+    auto memo = old_memo.empty()
+                    ? std::filesystem::path(path).replace_extension(tmp_memo.extension())
+                    : old_memo;
     std::filesystem::rename(tmp_memo, memo, ec);
-    if (ec) return make_error(ErrorKind::Io, "cannot replace " + memo.string() + ": " + ec.message());
+    if (ec)
+      return make_error(ErrorKind::Io, "cannot replace " + memo.string() + ": " + ec.message());
   }
   std::filesystem::rename(tmp, path, ec);
   if (ec) return make_error(ErrorKind::Io, "cannot replace " + path.string() + ": " + ec.message());

@@ -1,10 +1,9 @@
-#include "app/AdminForm.h"
+#include <gtest/gtest.h>
 
 #include "ApplicationTestInstallation.h"
+#include "app/AdminForm.h"
 #include "platform/ProgramExit.h"
 #include "platform/ScriptedPrompter.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -103,7 +102,8 @@ TEST_F(AdminFormTest, ModuleGuardsShowNoOnANewShipInstallation) {
   AdminForm f = form();
   EXPECT_TRUE(f.stor());
   EXPECT_TRUE(f.fil_mem().endsWith("rud_ized.mem"));
-  for (int row = 0; row < module_guards().size(); ++row) EXPECT_EQ(guard_letter(f.guard_value(row)), ' ');
+  for (int row = 0; row < module_guards().size(); ++row)
+    EXPECT_EQ(guard_letter(f.guard_value(row)), ' ');
   f.set_guard_value(1, 2);
   EXPECT_EQ(g_.SPR_p_adm, 2);
   f.set_guard_value(1, 9);  // not a choice

@@ -1,6 +1,6 @@
-#include "app/ApplicationOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "app/ApplicationOptions.h"
 
 namespace ism {
 namespace {
@@ -23,10 +23,10 @@ TEST(ApplicationOptionsTest, UserShipAndInstallation) {
 }
 
 TEST(ApplicationOptionsTest, ScreenshotStartWithWindowsAndTheirOptions) {
-  const auto o = parse_application_options(
-      {"--user", "admin", "--screenshot", "a.png", "--open", "ism", "--open",
-       "view_kls:V_NJUR", "--base", "2", "--section", "3"},
-      "ism");
+  const auto o =
+      parse_application_options({"--user", "admin", "--screenshot", "a.png", "--open", "ism",
+                                 "--open", "view_kls:V_NJUR", "--base", "2", "--section", "3"},
+                                "ism");
   ASSERT_TRUE(o.error.isEmpty());
   EXPECT_TRUE(o.non_interactive());
   EXPECT_EQ(o.user_argument, "admin");

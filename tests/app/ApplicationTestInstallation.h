@@ -3,21 +3,21 @@
 // the settings file written.
 #pragma once
 
-#include "app/Globals.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "app/Globals.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
 
 namespace ism::test {
 
 class TestInstallation {
  public:
   TestInstallation() : root_(tmp_.path() + QStringLiteral("/ism")) {
-    for (const char* f : {"CLASS/shipfile.dbf", "VESSEL/head.dbf", "new_year/userdocs.dbf",
-                          "d.txt"})
+    for (const char* f :
+         {"CLASS/shipfile.dbf", "VESSEL/head.dbf", "new_year/userdocs.dbf", "d.txt"})
       touch(QString::fromLatin1(f));
   }
 

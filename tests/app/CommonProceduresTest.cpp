@@ -1,10 +1,10 @@
-#include "app/CommonProcedures.h"
-
-#include "TestFiles.h"
-#include "platform/ScriptedPrompter.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "app/CommonProcedures.h"
+#include "platform/ScriptedPrompter.h"
 
 namespace ism {
 namespace {
@@ -102,7 +102,10 @@ TEST(NameTmp, SevenDigitsOfHundredthsSinceMidnight) {
 
 class FileProceduresTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(tmp_.isValid()); dir_ = tmp_.path(); }
+  void SetUp() override {
+    ASSERT_TRUE(tmp_.isValid());
+    dir_ = tmp_.path();
+  }
   QTemporaryDir tmp_;
   QString dir_;
   ScriptedPrompter prompter_;
@@ -172,7 +175,7 @@ TEST_F(FileProceduresTest, CpzeroWritesTheMarkOnlyIntoPlainTableHeaders) {
     char value;
     bool written;
   } cases[] = {
-      {"plain table", -1, 0, true},        {"dBASE IV memo", 0, char(139), false},
+      {"plain table", -1, 0, true},          {"dBASE IV memo", 0, char(139), false},
       {"dBASE IV SQL", 0, char(203), false}, {"byte 30 set", 30, 1, false},
       {"byte 31 set", 31, 1, false},
   };

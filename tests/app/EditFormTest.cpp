@@ -1,17 +1,15 @@
 // The shared record editor on a real year table (NONCONF, as the nonconformities editor uses
 // it): what OK writes, when the record is locked, what Cancel leaves, and what the form gives
 // back to a window that had the table open.
+#include <functional>
+
 #include "app/EditForm.h"
-
-#include "data/DataFixture.h"
-
 #include "data/Counters.h"
+#include "data/DataFixture.h"
 #include "data/OpenTable.h"
 #include "data/Records.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
-
-#include <functional>
 
 namespace ism {
 namespace {
@@ -35,13 +33,13 @@ class NonconfForm final : public EditForm {
     Yes_no1.ali_add = QStringLiteral("NCON");
     Yes_no1.ali_add_fld = QStringLiteral("c_kod");
   }
-  bool check_save() override { return !buffer().text(QStringLiteral("c_captain")).trimmed().isEmpty(); }
+  bool check_save() override {
+    return !buffer().text(QStringLiteral("c_captain")).trimmed().isEmpty();
+  }
   std::function<bool(xbase::Table&)> on_addreplace;
 
  protected:
-  bool addreplace() override {
-    return on_addreplace ? on_addreplace(table()->table()) : true;
-  }
+  bool addreplace() override { return on_addreplace ? on_addreplace(table()->table()) : true; }
 };
 
 class EditFormTest : public test::DataFixture {
@@ -85,8 +83,8 @@ class EditFormTest : public test::DataFixture {
     t->show_deleted(true);
     for (uint32_t n = 1; n <= *t->record_count(); ++n) {
       (void)t->go(n);
-      out << QString::fromStdString(*t->get_string(t->field_index("c_captain"))).trimmed() +
-                 "|" + QString::fromStdString(*t->get_string(t->field_index("c_kod"))) + "|" +
+      out << QString::fromStdString(*t->get_string(t->field_index("c_captain"))).trimmed() + "|" +
+                 QString::fromStdString(*t->get_string(t->field_index("c_kod"))) + "|" +
                  (t->deleted() ? "D" : "") + "|" +
                  QString::fromStdString(*t->get_string(t->field_index("c_namezam")));
     }

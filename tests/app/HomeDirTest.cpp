@@ -1,10 +1,10 @@
-#include "app/HomeDir.h"
-
-#include "TestFiles.h"
-#include "platform/Paths.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "app/HomeDir.h"
+#include "platform/Paths.h"
 
 namespace ism {
 namespace {
@@ -33,8 +33,8 @@ TEST_F(HomeDirTest, PatternRules) {
   const QString ivanov = tmp_.path() + "/home/ivanov/";
   struct Case {
     const char* what;
-    QByteArray pattern;       // empty: no homedir.txt
-    const char* file_there;   // a file created in home/ivanov first, or nullptr
+    QByteArray pattern;      // empty: no homedir.txt
+    const char* file_there;  // a file created in home/ivanov first, or nullptr
     QString expected;
   } cases[] = {
       {"directory with a file", home, "notes.txt", ivanov},

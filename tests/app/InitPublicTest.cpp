@@ -1,12 +1,12 @@
-#include "app/InitPublic.h"
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include "TestFiles.h"
+#include "app/InitPublic.h"
 #include "app/Settings.h"
 #include "platform/ProgramExit.h"
 #include "platform/ScriptedPrompter.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -56,13 +56,20 @@ TEST_F(InitPublicTest, DerivesTheDirectoryGlobals) {
     QString actual;
     const char* expected;
   } cases[] = {
-      {g_.dir_bas1, "/COMPANY"},         {g_.dir_bas2, "/IMO"},
-      {g_.dir_bas3, "/SCHEMA"},          {g_.dir_bas4, "/OFFICE"},
-      {g_.dir_bas5, "/VESSEL"},          {g_.dir_bas, "/COMPANY"},
-      {g_.SPR_pict, "/PICT"},            {g_.dir_tmp, "/TMP"},
-      {g_.dir_mail_in, "/MAIL/IMPORT"},  {g_.dir_export, "/MAIL/EXPORT"},
-      {g_.dir_mail_archives, "/MAIL/ARCHIVES"}, {g_.dir_mail_init, "/MAIL/INITFILE"},
-      {g_.dir_mail_rukovod, "/MAIL/RUKOVOD"},   {g_.dir_recovery, "/RECOVERY"},
+      {g_.dir_bas1, "/COMPANY"},
+      {g_.dir_bas2, "/IMO"},
+      {g_.dir_bas3, "/SCHEMA"},
+      {g_.dir_bas4, "/OFFICE"},
+      {g_.dir_bas5, "/VESSEL"},
+      {g_.dir_bas, "/COMPANY"},
+      {g_.SPR_pict, "/PICT"},
+      {g_.dir_tmp, "/TMP"},
+      {g_.dir_mail_in, "/MAIL/IMPORT"},
+      {g_.dir_export, "/MAIL/EXPORT"},
+      {g_.dir_mail_archives, "/MAIL/ARCHIVES"},
+      {g_.dir_mail_init, "/MAIL/INITFILE"},
+      {g_.dir_mail_rukovod, "/MAIL/RUKOVOD"},
+      {g_.dir_recovery, "/RECOVERY"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, root_ + c.expected);
   EXPECT_EQ(g_.base_dir(5), g_.dir_bas5);

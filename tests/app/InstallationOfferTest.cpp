@@ -1,16 +1,16 @@
 // When start-up offers a new installation, and what the offer leaves behind.
-#include "app/InstallationOffer.h"
-
-#include "app/ApplicationTestInstallation.h"
-#include "app/Installation.h"
-#include "platform/Paths.h"
-#include "platform/ScriptedPrompter.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
+
+#include "app/ApplicationTestInstallation.h"
+#include "app/Installation.h"
+#include "app/InstallationOffer.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedPrompter.h"
 
 namespace ism {
 namespace {
@@ -46,8 +46,7 @@ TEST(InstallationOfferDue, OnlyWhenRootHoldsNoInstallation) {
        false},
       {"a subdirectory", [](const QString& root, Globals&) { QDir().mkpath(root + "/CLASS"); },
        false},
-      {"on board",
-       [](const QString&, Globals& g) { g.is_ship = true; }, false},
+      {"on board", [](const QString&, Globals& g) { g.is_ship = true; }, false},
       {"settings in a start directory elsewhere",
        [](const QString& root, Globals& g) { g.korv_startdir = root + "-elsewhere"; }, false},
   };

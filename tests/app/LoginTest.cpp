@@ -1,10 +1,10 @@
-#include "app/Login.h"
-
-#include "app/CommonProcedures.h"
-#include "app/LoginPassword.h"
+#include <gtest/gtest.h>
 
 #include <QMap>
-#include <gtest/gtest.h>
+
+#include "app/CommonProcedures.h"
+#include "app/Login.h"
+#include "app/LoginPassword.h"
 
 namespace ism {
 namespace {

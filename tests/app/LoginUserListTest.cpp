@@ -1,10 +1,9 @@
-#include "app/LoginUserList.h"
-
-#include "app/CommonProcedures.h"
-
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "app/CommonProcedures.h"
+#include "app/LoginUserList.h"
 #include "xbase/Table.h"
 
 namespace ism {

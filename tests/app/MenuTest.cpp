@@ -1,6 +1,6 @@
-#include "app/Menu.h"
-
 #include <gtest/gtest.h>
+
+#include "app/Menu.h"
 
 namespace ism {
 namespace {

@@ -1,12 +1,12 @@
-#include "app/SettingsFile.h"
-
-#include "app/Settings.h"
-#include "TestFiles.h"
-#include "platform/Archiver.h"
-#include "platform/HashedPassword.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "app/Settings.h"
+#include "app/SettingsFile.h"
+#include "platform/Archiver.h"
+#include "platform/HashedPassword.h"
 
 namespace ism {
 namespace {
@@ -25,7 +25,8 @@ TEST(Settings, NewInstallationDefaults) {
   EXPECT_EQ(g.SPR_user, pad_right("/data/ism", 40));
   EXPECT_EQ(g.SPR_back, pad_right("/data/ism/MAIL", 40));
   EXPECT_EQ(g.SPR_rar, kDefaultRar);
-  EXPECT_TRUE(uses_builtin_archiver(g.SPR_rar)) << "a new installation must pack without extra tools";
+  EXPECT_TRUE(uses_builtin_archiver(g.SPR_rar))
+      << "a new installation must pack without extra tools";
   EXPECT_EQ(g.SPR_comp, QString(45, ' '));
   EXPECT_EQ(g.SPR_rek, "LUMA");
   EXPECT_EQ(g.SPR_city, pad_right("Hamburg", 20));
@@ -209,8 +210,12 @@ TEST(Settings, NormaliseBeforeSavingTrimsAndDropsOneTrailingSeparator) {
     const char* entered;
     const char* stored;
   } cases[] = {
-      {"/data/ism/", "/data/ism"},  {"  /data/ism   ", "/data/ism"}, {"/data/ism//", "/data/ism/"},
-      {"/data/ism", "/data/ism"},   {"/", "/"},                       {"C:\\ISM\\", "C:\\ISM"},
+      {"/data/ism/", "/data/ism"},
+      {"  /data/ism   ", "/data/ism"},
+      {"/data/ism//", "/data/ism/"},
+      {"/data/ism", "/data/ism"},
+      {"/", "/"},
+      {"C:\\ISM\\", "C:\\ISM"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,12 @@
-#include "app/SettingsRestore.h"
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include "TestFiles.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsRestore.h"
 #include "platform/ScriptedPrompter.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {

@@ -1,9 +1,9 @@
-#include "app/Startup.h"
-
-#include "TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "app/Startup.h"
 
 namespace ism {
 namespace {
@@ -15,7 +15,7 @@ TEST(StartupUserName, TrimmedUpperCasedCutToEight) {
     const char* argument;
     const char* user;
   } cases[] = {
-      {"", "RADA"},           {"   ", "RADA"},         {"ivanov-petrov", "IVANOV-P"},
+      {"", "RADA"},           {"   ", "RADA"},          {"ivanov-petrov", "IVANOV-P"},
       {"  smith  ", "SMITH"}, {"ABCDEFGH", "ABCDEFGH"}, {"иванов-петров", "ИВАНОВ-П"},
   };
   for (const Case& c : cases)
@@ -66,7 +66,8 @@ TEST_F(StartDirectoryTest, MaindirRules) {
       {"directory with a file", line(data), found},
       {"upper-cased name still found", line(data.toUpper()), found},
       {"trailing separator kept single", line(data + "/"), found},
-      {"indented key is not a MAINDIR line", ("  maindir=   " + data + "   \n").toUtf8(), QString()},
+      {"indented key is not a MAINDIR line", ("  maindir=   " + data + "   \n").toUtf8(),
+       QString()},
       {"lower-case key", ("maindir=" + data + "\n").toUtf8(), found},
       {"directory without files", line(data_.path() + "/Empty"), QString()},
       {"missing directory", line(data_.path() + "/Nothing"), QString()},

@@ -1,6 +1,6 @@
-#include "data/Catalogue.h"
-
 #include <gtest/gtest.h>
+
+#include "data/Catalogue.h"
 
 namespace ism {
 namespace {
@@ -66,7 +66,8 @@ TEST(Catalogue, CreatedTablesHaveWhatTheOpenerNeeds) {
         EXPECT_TRUE(catalogue::new_file_structure(e.new_file_kind).has_value())
             << e.name.toStdString();
         break;
-      case Creation::None: break;
+      case Creation::None:
+        break;
     }
   }
   EXPECT_FALSE(catalogue::new_file_structure(QStringLiteral("HEAD")).has_value());

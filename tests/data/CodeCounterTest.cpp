@@ -1,7 +1,8 @@
-#include "data/CodeCounter.h"
-
 #include <gtest/gtest.h>
+
 #include <set>
+
+#include "data/CodeCounter.h"
 
 namespace ism {
 namespace {
@@ -30,8 +31,8 @@ TEST_P(NextCode, FollowsTheCounterSequence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextCode,
     ::testing::Values(
-        CodeCase{QByteArray(), bytes({15, 15, 15, 16})},             // first code of a kind
-        CodeCase{QByteArray("    "), bytes({15, 15, 15, 16})},       // blank field = empty
+        CodeCase{QByteArray(), bytes({15, 15, 15, 16})},        // first code of a kind
+        CodeCase{QByteArray("    "), bytes({15, 15, 15, 16})},  // blank field = empty
         CodeCase{bytes({15, 15, 15, 16}), bytes({15, 15, 15, 17})},
         CodeCase{bytes({15, 15, 15, 254}), bytes({15, 15, 15, 255})},
         CodeCase{bytes({15, 15, 15, 255}), bytes({15, 15, 16, 15})},  // wrap at 255

@@ -1,10 +1,9 @@
-#include "DataFixture.h"
+#include <QFile>
 
+#include "DataFixture.h"
 #include "data/Counters.h"
 #include "data/Years.h"
 #include "platform/ProgramExit.h"
-
-#include <QFile>
 
 namespace ism {
 namespace {
@@ -26,7 +25,8 @@ class CountersTest : public test::DataFixture {
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE((*t)->append_blank().ok());
     ASSERT_TRUE((*t)->replace(0, xbase::Value(std::string(kind))).ok());
-    ASSERT_TRUE((*t)->replace_bytes(1, std::string_view(code.constData(), size_t(code.size()))).ok());
+    ASSERT_TRUE(
+        (*t)->replace_bytes(1, std::string_view(code.constData(), size_t(code.size()))).ok());
   }
 };
 
@@ -106,9 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("Документы 2005 заархивированы. Необходимо провести извлечение из "
                                 "архива..."),
                  false},
-        YearCase{"created", {}, Button::Yes, true,
-                 QStringLiteral("There Is No Structure For 2005. Do You Want To Create It? "), true},
-        YearCase{"declined", {}, Button::No, false,
+        YearCase{"created",
+                 {},
+                 Button::Yes,
+                 true,
+                 QStringLiteral("There Is No Structure For 2005. Do You Want To Create It? "),
+                 true},
+        YearCase{"declined",
+                 {},
+                 Button::No,
+                 false,
                  QStringLiteral("There Is No Structure For 2005. Do You Want To Create It? "),
                  false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,17 +3,18 @@
 // instead of sleeping (with a hook that runs on every sleep, to play the other workstation).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+
 #include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <functional>
-#include <gtest/gtest.h>
 
 namespace ism::test {
 
@@ -41,9 +42,9 @@ inline xbase::OpenOptions exclusive_open() {
 class DataFixture : public ::testing::Test {
  protected:
   DataFixture()
-      : clock(QDateTime(QDate(2005, 3, 14), QTime(10, 0))),
-        pause(clock),
-        env{g, ws, prompter, clock, pause, nullptr} {
+      : clock(QDateTime(QDate(2005, 3, 14), QTime(10, 0))), pause(clock), env{g,        ws,
+                                                                              prompter, clock,
+                                                                              pause,    nullptr} {
     root = dir.path();
     for (const char* d : {"CLASS", "USER", "COMPANY", "TMP", "new_year", "USER/VES_DATA/2005"})
       QDir(root).mkpath(QLatin1String(d));

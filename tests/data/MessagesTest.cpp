@@ -1,6 +1,6 @@
-#include "data/Messages.h"
-
 #include <gtest/gtest.h>
+
+#include "data/Messages.h"
 
 namespace ism {
 namespace {
@@ -8,10 +8,10 @@ namespace {
 TEST(Messages, RightAlignNumbersAndTrimPaths) {
   EXPECT_EQ(msg::repair_counter(3, 120),
             QStringLiteral("Документ          3 из        120: Подождите, пожалуйста..."));
-  EXPECT_EQ(msg::err_tree(QStringLiteral("нет родителя"), QStringLiteral("5_"),
-                          QStringLiteral("2_"), 42),
-            QStringLiteral("Ошибка в структуре дерева документов:\nнет родителя\n"
-                           "KEY=5_, PARENT=2_, RECORD No=    42"));
+  EXPECT_EQ(
+      msg::err_tree(QStringLiteral("нет родителя"), QStringLiteral("5_"), QStringLiteral("2_"), 42),
+      QStringLiteral("Ошибка в структуре дерева документов:\nнет родителя\n"
+                     "KEY=5_, PARENT=2_, RECORD No=    42"));
   EXPECT_EQ(msg::err_repair(QStringLiteral("Corrupt"), QStringLiteral("/d/userdocs.dbf  "), 7),
             QStringLiteral("/d/userdocs.dbf\nОшибка <Corrupt>\nпри копировании записи No "
                            "         7 Удалить запись?"));

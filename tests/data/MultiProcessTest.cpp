@@ -1,16 +1,15 @@
 // Several workstations at once, as separate processes on one data directory.
-#include "DataFixture.h"
-
-#include "data/CodeCounter.h"
-#include "data/Counters.h"
-#include "data/Records.h"
-#include "data/IndexFiles.h"
-#include "xbase/CdxIndex.h"
-
 #include <QProcess>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include "DataFixture.h"
+#include "data/CodeCounter.h"
+#include "data/Counters.h"
+#include "data/IndexFiles.h"
+#include "data/Records.h"
+#include "xbase/CdxIndex.h"
 
 namespace ism {
 namespace {
@@ -73,9 +72,9 @@ TEST_F(MultiProcess, EightWorkstationsAppendingWithKeysNeverShareAKey) {
   {
     auto t = xbase::Table::open(file.toStdString(), test::exclusive_open());
     ASSERT_TRUE(t.ok());
-    ASSERT_TRUE(index_files::build(**t, {{QStringLiteral("DOC_KEY"), QStringLiteral("doc_key"), {}},
-                                         {QStringLiteral("KEYNUM"),
-                                          QStringLiteral("STR(VAL(doc_key),10,0)"), {}}})
+    ASSERT_TRUE(index_files::build(
+                    **t, {{QStringLiteral("DOC_KEY"), QStringLiteral("doc_key"), {}},
+                          {QStringLiteral("KEYNUM"), QStringLiteral("STR(VAL(doc_key),10,0)"), {}}})
                     .ok());
   }
   QList<QStringList> args;

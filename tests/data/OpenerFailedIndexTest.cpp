@@ -1,10 +1,9 @@
 // A table whose index cannot be built (a tag names a field the table lacks): every open reports
 // it at once and none of them hangs on what the failed build left behind.
-#include "DataFixture.h"
-
-#include "data/Records.h"
-
 #include <QElapsedTimer>
+
+#include "DataFixture.h"
+#include "data/Records.h"
 
 namespace ism::test {
 namespace {

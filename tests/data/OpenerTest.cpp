@@ -1,11 +1,10 @@
-#include "DataFixture.h"
+#include <QFile>
 
+#include "DataFixture.h"
 #include "data/IndexFiles.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
 #include "platform/ProgramExit.h"
-
-#include <QFile>
 
 namespace ism {
 namespace {
@@ -16,8 +15,8 @@ class OpenerTest : public DataFixture {
  protected:
   void make_head() {
     make_table(QStringLiteral("COMPANY/head.dbf"),
-               {"PRJ_KOD:C:4", "PRJ_KEY:C:10", "PRJ_PARENT:C:10", "PRJ_NUMB:N:4", "N0:N:3", "N1:N:3",
-                "N2:N:3", "N3:N:3", "N4:N:3", "N5:N:3"});
+               {"PRJ_KOD:C:4", "PRJ_KEY:C:10", "PRJ_PARENT:C:10", "PRJ_NUMB:N:4", "N0:N:3",
+                "N1:N:3", "N2:N:3", "N3:N:3", "N4:N:3", "N5:N:3"});
   }
   void append(const QString& alias, int n) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(add_rec(env, 0, alias));
@@ -44,8 +43,8 @@ TEST_F(OpenerTest, HeadRebuildsItsThreeTagsWhenTheIndexFileIsGone) {
   ASSERT_EQ(opn_basa(env, QStringLiteral("HEAD")), QStringLiteral("HEAD"));
   OpenTable* t = ws.find(QStringLiteral("HEAD"));
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->tags(),
-            (QStringList{QStringLiteral("KOD"), QStringLiteral("PRJ_NUMB"), QStringLiteral("NUMB")}));
+  EXPECT_EQ(t->tags(), (QStringList{QStringLiteral("KOD"), QStringLiteral("PRJ_NUMB"),
+                                    QStringLiteral("NUMB")}));
   EXPECT_EQ(t->order(), QStringLiteral("KOD"));
   EXPECT_FALSE(t->exclusive());  // reopened in the mode asked for
 }
@@ -62,8 +61,8 @@ TEST_F(OpenerTest, MissingTableAsksWhetherToQuit) {
   prompter.answer(Button::No);
   EXPECT_TRUE(opn_basa(env, QStringLiteral("HEAD")).isEmpty());
   ASSERT_EQ(prompter.dialogs().size(), 1);
-  EXPECT_EQ(prompter.dialogs()[0], path(QStringLiteral("COMPANY/head.dbf")) +
-                                       QStringLiteral(" Not Found ... Quit ? "));
+  EXPECT_EQ(prompter.dialogs()[0],
+            path(QStringLiteral("COMPANY/head.dbf")) + QStringLiteral(" Not Found ... Quit ? "));
   EXPECT_EQ(ws.open_count(), 0);
 
   prompter.answer(Button::Yes);
@@ -73,7 +72,8 @@ TEST_F(OpenerTest, MissingTableAsksWhetherToQuit) {
 TEST_F(OpenerTest, FindsFilesWrittenInAnotherCase) {
   make_table(QStringLiteral("CLASS/USERLIST.DBF"), {"US_NAME:C:8", "US_CODE:C:4"});
   ASSERT_EQ(opn_basa(env, QStringLiteral("USERLIST")), QStringLiteral("USERLIST"));
-  EXPECT_EQ(ws.find(QStringLiteral("USERLIST"))->path(), path(QStringLiteral("CLASS/USERLIST.DBF")));
+  EXPECT_EQ(ws.find(QStringLiteral("USERLIST"))->path(),
+            path(QStringLiteral("CLASS/USERLIST.DBF")));
 }
 
 TEST_F(OpenerTest, AnOpenSharedTableIsNotReopenedForACallerThatDoesNotSelect) {
@@ -81,7 +81,8 @@ TEST_F(OpenerTest, AnOpenSharedTableIsNotReopenedForACallerThatDoesNotSelect) {
   ASSERT_FALSE(opn_basa(env, QStringLiteral("HEAD")).isEmpty());
   OpenTable* first = ws.find(QStringLiteral("HEAD"));
   ws.select(3);
-  EXPECT_EQ(opn_basa(env, QStringLiteral("HEAD"), OpenArgs().set_no_select()), QStringLiteral("HEAD"));
+  EXPECT_EQ(opn_basa(env, QStringLiteral("HEAD"), OpenArgs().set_no_select()),
+            QStringLiteral("HEAD"));
   EXPECT_EQ(ws.find(QStringLiteral("HEAD")), first);
   EXPECT_EQ(ws.current_slot(), 3);
   // Selecting reopens in the alias's own slot; the alias stays unique.
@@ -100,8 +101,9 @@ TEST_F(OpenerTest, ATableHeldExclusivelyElsewhereCanBeGivenUp) {
   prompter.answer(Button::Cancel);
   EXPECT_TRUE(opn_basa(env, QStringLiteral("HEAD"), OpenArgs().set_wait(0.2)).isEmpty());
   const QString file = path(QStringLiteral("COMPANY/head.dbf"));
-  EXPECT_EQ(prompter.dialogs(), (QStringList{QStringLiteral("File ") + file + QStringLiteral(" Can't Be Locked.."),
-                                             QStringLiteral("File ") + file + QStringLiteral(" Can't Be Locked..")}));
+  EXPECT_EQ(prompter.dialogs(),
+            (QStringList{QStringLiteral("File ") + file + QStringLiteral(" Can't Be Locked.."),
+                         QStringLiteral("File ") + file + QStringLiteral(" Can't Be Locked..")}));
   EXPECT_TRUE(prompter.statuses().contains(file + QStringLiteral(" Can't Be Used ...")));
   EXPECT_FALSE(ws.used(QStringLiteral("HEAD")));
 }
@@ -120,8 +122,11 @@ TEST_F(OpenerTest, WaitingWithoutLimitShowsTheFileAndEndsOnEscYes) {
   prompter.answer(Button::Yes);
   EXPECT_THROW(opn_basa(env, QStringLiteral("HEAD"), OpenArgs().set_wait(0)), ProgramExit);
   const QString file = path(QStringLiteral("COMPANY/head.dbf"));
-  EXPECT_EQ(prompter.statuses().value(0), QStringLiteral("Waiting File ") + file + QStringLiteral(" ..."));
-  EXPECT_EQ(prompter.statuses().count(QStringLiteral("Waiting File ") + file + QStringLiteral(" ...")), 1);
+  EXPECT_EQ(prompter.statuses().value(0),
+            QStringLiteral("Waiting File ") + file + QStringLiteral(" ..."));
+  EXPECT_EQ(
+      prompter.statuses().count(QStringLiteral("Waiting File ") + file + QStringLiteral(" ...")),
+      1);
   EXPECT_EQ(prompter.dialogs(), (QStringList{QStringLiteral("Do You Want To Quit ?"),
                                              QStringLiteral("Do You Want To Quit ?")}));
 }
@@ -152,7 +157,8 @@ TEST_F(OpenerTest, ReindexBasSkipsMissingTablesAndPacks) {
 
   RecordingProgress progress;
   env.reindex = &progress;
-  EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_BAS"), OpenArgs().set_wait(0)), QStringLiteral("REINDEX_BAS"));
+  EXPECT_EQ(opn_basa(env, QStringLiteral("REINDEX_BAS"), OpenArgs().set_wait(0)),
+            QStringLiteral("REINDEX_BAS"));
   EXPECT_EQ(progress.files, (QStringList{path(QStringLiteral("COMPANY/head.dbf")),
                                          path(QStringLiteral("COMPANY/templat.dbf"))}));
   EXPECT_EQ(progress.fractions, (QList<double>{1.0 / 25, 1.0}));

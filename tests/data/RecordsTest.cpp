@@ -1,5 +1,4 @@
 #include "DataFixture.h"
-
 #include "data/IndexFiles.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -124,7 +123,8 @@ TEST_F(RecordsTest, TableStateRestoresOrderRecordAndSlotOrClosesWhatItOpened) {
 TEST_F(RecordsTest, SlotsAreHandedOutFromElevenAndAliasesNameOneTable) {
   EXPECT_EQ(ws.slot_of(QStringLiteral("userlist")), Workspace::kFirstAutoSlot);
   EXPECT_EQ(ws.GET_AREA(), QStringLiteral("12"));
-  ASSERT_FALSE(opn_basa(env, QStringLiteral("NONCONF"), OpenArgs().set_slot(QStringLiteral("13"))).isEmpty());
+  ASSERT_FALSE(opn_basa(env, QStringLiteral("NONCONF"), OpenArgs().set_slot(QStringLiteral("13")))
+                   .isEmpty());
   EXPECT_EQ(ws.GET_AREA(), QStringLiteral("12"));
   ASSERT_FALSE(opn_basa(env, QStringLiteral("PERSON")).isEmpty());
   EXPECT_EQ(ws.GET_AREA(), QStringLiteral("14"));
@@ -132,7 +132,9 @@ TEST_F(RecordsTest, SlotsAreHandedOutFromElevenAndAliasesNameOneTable) {
   EXPECT_EQ(ws.slot_of(QStringLiteral("3")), 3);
   EXPECT_EQ(ws.slot_of(QStringLiteral("NOSUCH")), std::nullopt);
   // Opening under an alias that is in use replaces that table.
-  ASSERT_FALSE(opn_basa(env, QStringLiteral("POSITION"), OpenArgs().set_alias(QStringLiteral("PERSON"))).isEmpty());
+  ASSERT_FALSE(
+      opn_basa(env, QStringLiteral("POSITION"), OpenArgs().set_alias(QStringLiteral("PERSON")))
+          .isEmpty());
   EXPECT_EQ(ws.find(QStringLiteral("PERSON"))->path(), path(QStringLiteral("CLASS/POSITION.dbf")));
   EXPECT_EQ(ws.open_count(), 3);
 }

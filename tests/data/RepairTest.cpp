@@ -1,11 +1,10 @@
-#include "DataFixture.h"
+#include <QCryptographicHash>
+#include <QFile>
 
+#include "DataFixture.h"
 #include "data/IndexFiles.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
-
-#include <QCryptographicHash>
-#include <QFile>
 
 namespace ism {
 namespace {
@@ -68,7 +67,8 @@ TEST_F(RepairTest, DroppingTheDamagedRecordKeepsEveryOtherAndABackup) {
   EXPECT_EQ(keys(), (QStringList{QStringLiteral("1_"), QStringLiteral("4_")}));
   const QString question = prompter.dialogs().value(0);
   EXPECT_TRUE(question.startsWith(file + QStringLiteral("\nОшибка <")));
-  EXPECT_TRUE(question.endsWith(QStringLiteral(">\nпри копировании записи No          3 Удалить запись?")));
+  EXPECT_TRUE(
+      question.endsWith(QStringLiteral(">\nпри копировании записи No          3 Удалить запись?")));
   EXPECT_TRUE(prompter.statuses().contains(
       QStringLiteral("Документ          2 из          3: Подождите, пожалуйста...")));
   EXPECT_EQ(file_hash(path(QStringLiteral("USER/VES_DATA/2005/userdocs_BAK.DBF"))), before);
@@ -89,8 +89,8 @@ TEST_F(RepairTest, RetryRepeatsTheCopyAndCancelLeavesTheTableAsItWas) {
 
 TEST_F(RepairTest, MissingTableIsReported) {
   EXPECT_FALSE(rep_table(env, path(QStringLiteral("USER/none.dbf"))));
-  EXPECT_EQ(prompter.dialogs(), QStringList{path(QStringLiteral("USER/none.dbf")) +
-                                            QStringLiteral(" Not Found ...")});
+  EXPECT_EQ(prompter.dialogs(),
+            QStringList{path(QStringLiteral("USER/none.dbf")) + QStringLiteral(" Not Found ...")});
 }
 
 TEST_F(RepairTest, ReindexRepairModeRepairsWithoutPacking) {
@@ -123,7 +123,8 @@ TEST_F(RepairTest, AFoxPro2TableKeepsItsMemoAndGeneralFields) {
       const auto got = (*repaired)->get_bytes(i);
       ASSERT_TRUE(want.ok());
       ASSERT_TRUE(got.ok()) << "record " << r << " field " << i << ": " << got.error().message;
-      EXPECT_EQ(*got, *want) << "record " << r << " field " << (*original)->fields()[size_t(i)].name;
+      EXPECT_EQ(*got, *want) << "record " << r << " field "
+                             << (*original)->fields()[size_t(i)].name;
     }
   }
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "documents/DocumentBases.h"
 #include "documents/DocumentKeys.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -19,8 +19,8 @@ TEST_P(KeyValueTest, NumberBeforeTheUnderscore) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyValueTest,
                          ::testing::Values(KeyCase{"1_", 1}, KeyCase{"10_       ", 10},
-                                           KeyCase{"  17_", 17}, KeyCase{"0_", 0},
-                                           KeyCase{"", 0}, KeyCase{"_", 0}, KeyCase{"abc", 0},
+                                           KeyCase{"  17_", 17}, KeyCase{"0_", 0}, KeyCase{"", 0},
+                                           KeyCase{"_", 0}, KeyCase{"abc", 0},
                                            KeyCase{"123456789_", 123456789}));
 
 TEST(DocumentKeys, NextKeyIsNumericNotTextual) {
@@ -63,8 +63,8 @@ TEST(DocumentBases, SectionRowsInEitherLanguage) {
   Globals g;
   g.SPR_pict = "/soft/PICT";
   for (int i = 1; i <= 13; ++i)
-    g.vessel_docs.append({QStringLiteral("V%1 рус").arg(i), "книга", QStringLiteral("V%1 en").arg(i),
-                          "book"});
+    g.vessel_docs.append(
+        {QStringLiteral("V%1 рус").arg(i), "книга", QStringLiteral("V%1 en").arg(i), "book"});
   const auto ru = section_rows(g, 5, false);
   ASSERT_EQ(ru.size(), kMaxSections);  // never more than twelve sections
   EXPECT_EQ(ru[0].title, "V1 рус");

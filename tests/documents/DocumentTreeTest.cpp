@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTree.h"
 #include "documents/DocumentTreeModel.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TemplateTree.h"
 #include "documents/TreeSplit.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -51,7 +51,7 @@ TEST(DocumentTree, BrokenRecordsAreLeftOutAndReported) {
       rec("5_", "4_", 0, 5),   // under a record that was left out
       rec("6_", "7_", 0, 6),   // a cycle that never reaches the top
       rec("7_", "6_", 0, 7),
-      rec("8_", "8_", 0, 8),   // its own parent
+      rec("8_", "8_", 0, 8),  // its own parent
       rec("3_", "2_", 0, 9),
   });
   EXPECT_EQ(t.size(), 3);
@@ -66,8 +66,8 @@ TEST(DocumentTree, BrokenRecordsAreLeftOutAndReported) {
 
 TEST(DocumentTree, ChildWithSmallerKeyThanItsParentStillPlaced) {
   // An element moved under a younger folder: its children come before it in parent order.
-  const DocumentTree t = DocumentTree::build(
-      {rec("1_", "0_"), rec("3_", "2_"), rec("4_", "1_"), rec("2_", "4_")});
+  const DocumentTree t =
+      DocumentTree::build({rec("1_", "0_"), rec("3_", "2_"), rec("4_", "1_"), rec("2_", "4_")});
   EXPECT_TRUE(t.problems().empty());
   EXPECT_EQ(t.node(t.find("3_")).depth, 4);
 }

@@ -1,7 +1,7 @@
-#include "documents/OperativeFolders.h"
-#include "OperativeFixture.h"
-
 #include <gtest/gtest.h>
+
+#include "OperativeFixture.h"
+#include "documents/OperativeFolders.h"
 
 namespace ism {
 namespace {
@@ -32,7 +32,8 @@ QStringList appended(const FolderPlan& plan) {
 TEST(OperativeFolders, OfficeFileGetsTheMailAndControlFoldersWithNextKeys) {
   std::vector<OperativeRecord> records = {
       folder_rec(1, QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("SHIP"), false),
-      folder_rec(2, QStringLiteral("7_"), QStringLiteral("1_"), QStringLiteral("ИСХОДЯЩАЯ ПОЧТА 2024"), false)};
+      folder_rec(2, QStringLiteral("7_"), QStringLiteral("1_"),
+                 QStringLiteral("ИСХОДЯЩАЯ ПОЧТА 2024"), false)};
   const FolderPlan plan = plan_special_folders(records, kNames, false);
   EXPECT_TRUE(plan.renames.empty());
   // The outgoing folder exists already: its caption begins with the folder's caption.
@@ -49,14 +50,14 @@ TEST(OperativeFolders, OnBoardAFreshFileGetsTheOfficeSetInItsOrder) {
   // The "Другие" made in this pass becomes the instruction letters before it is written (there
   // is no record to rename yet), and a new "Другие" closes the set.
   EXPECT_TRUE(plan.renames.empty());
-  EXPECT_EQ(appended(plan),
-            (QStringList{QStringLiteral("2_<0_>ВХОДЯЩАЯ ПОЧТА/S"), QStringLiteral("3_<0_>ИСХОДЯЩАЯ ПОЧТА/S"),
-                         QStringLiteral("4_<0_>Документы на Контроле/S"),
-                         QStringLiteral("5_<0_>ДОКУМЕНТЫ ОФИСА/S"), QStringLiteral("6_<5_>Приказы/S"),
-                         QStringLiteral("7_<5_>Распоряжения/S"),
-                         QStringLiteral("8_<5_>Инструктивные Письма/S"),
-                         QStringLiteral("9_<5_>Корректирующие Действия/S"),
-                         QStringLiteral("10_<5_>Другие/S")}));
+  EXPECT_EQ(
+      appended(plan),
+      (QStringList{
+          QStringLiteral("2_<0_>ВХОДЯЩАЯ ПОЧТА/S"), QStringLiteral("3_<0_>ИСХОДЯЩАЯ ПОЧТА/S"),
+          QStringLiteral("4_<0_>Документы на Контроле/S"),
+          QStringLiteral("5_<0_>ДОКУМЕНТЫ ОФИСА/S"), QStringLiteral("6_<5_>Приказы/S"),
+          QStringLiteral("7_<5_>Распоряжения/S"), QStringLiteral("8_<5_>Инструктивные Письма/S"),
+          QStringLiteral("9_<5_>Корректирующие Действия/S"), QStringLiteral("10_<5_>Другие/S")}));
   EXPECT_EQ(records[7].doc_note, QStringLiteral("Инструктивные Письма"));
   EXPECT_TRUE(plan_special_folders(records, kNames, true).empty());
 }
@@ -64,15 +65,21 @@ TEST(OperativeFolders, OnBoardAFreshFileGetsTheOfficeSetInItsOrder) {
 TEST(OperativeFolders, OnBoardAnOlderFileHasItsOthersFolderRenamed) {
   std::vector<OperativeRecord> records = {
       folder_rec(1, QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("SHIP"), false),
-      folder_rec(2, QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"), true),
-      folder_rec(3, QStringLiteral("3_"), QStringLiteral("0_"), QStringLiteral("ИСХОДЯЩАЯ ПОЧТА"), true),
-      folder_rec(4, QStringLiteral("4_"), QStringLiteral("0_"), QStringLiteral("Документы на Контроле"), true),
-      folder_rec(5, QStringLiteral("5_"), QStringLiteral("0_"), QStringLiteral("ДОКУМЕНТЫ ОФИСА"), true),
+      folder_rec(2, QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"),
+                 true),
+      folder_rec(3, QStringLiteral("3_"), QStringLiteral("0_"), QStringLiteral("ИСХОДЯЩАЯ ПОЧТА"),
+                 true),
+      folder_rec(4, QStringLiteral("4_"), QStringLiteral("0_"),
+                 QStringLiteral("Документы на Контроле"), true),
+      folder_rec(5, QStringLiteral("5_"), QStringLiteral("0_"), QStringLiteral("ДОКУМЕНТЫ ОФИСА"),
+                 true),
       folder_rec(6, QStringLiteral("6_"), QStringLiteral("5_"), QStringLiteral("Приказы"), true),
-      folder_rec(7, QStringLiteral("7_"), QStringLiteral("5_"), QStringLiteral("Распоряжения"), true),
+      folder_rec(7, QStringLiteral("7_"), QStringLiteral("5_"), QStringLiteral("Распоряжения"),
+                 true),
       // A user's folder of the same name is not the system folder.
       folder_rec(8, QStringLiteral("8_"), QStringLiteral("1_"), QStringLiteral("Другие"), false),
-      folder_rec(9, QStringLiteral("12_"), QStringLiteral("5_"), QStringLiteral("ДРУГИЕ документы"), true)};
+      folder_rec(9, QStringLiteral("12_"), QStringLiteral("5_"), QStringLiteral("ДРУГИЕ документы"),
+                 true)};
   const FolderPlan plan = plan_special_folders(records, kNames, true);
   ASSERT_EQ(plan.renames.size(), 1u);
   EXPECT_EQ(plan.renames[0], (FolderPlan::Rename{9, QStringLiteral("Инструктивные Письма")}));
@@ -84,7 +91,8 @@ TEST(OperativeFolders, OfficeFoldersAreKeptOnlyOnBoard) {
   std::vector<OperativeRecord> records;
   const FolderPlan office = plan_special_folders(records, kNames, false);
   EXPECT_EQ(office.appends.size(), 3u);
-  for (const FolderRecord& f : office.appends) EXPECT_FALSE(f.doc_note.startsWith(kNames.name_Office));
+  for (const FolderRecord& f : office.appends)
+    EXPECT_FALSE(f.doc_note.startsWith(kNames.name_Office));
 }
 
 TEST(OperativeFolders, FirstUseOfAYearTakesTheNeighboursFoldersOrTheRoot) {
@@ -93,15 +101,19 @@ TEST(OperativeFolders, FirstUseOfAYearTakesTheNeighboursFoldersOrTheRoot) {
   document.doc_parent = QStringLiteral("2_");
   document.typ_doc = QStringLiteral("D");
   const std::vector<OperativeRecord> neighbour = {
-      folder_rec(1, QStringLiteral("1_        "), QStringLiteral("0_        "), QStringLiteral("OLD NAME  "), false),
-      folder_rec(2, QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"), true),
+      folder_rec(1, QStringLiteral("1_        "), QStringLiteral("0_        "),
+                 QStringLiteral("OLD NAME  "), false),
+      folder_rec(2, QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"),
+                 true),
       document};
   EXPECT_EQ(first_year_folders(neighbour, QStringLiteral("SHIP")),
             (std::vector<FolderRecord>{
                 {QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("OLD NAME"), QString()},
-                {QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"), QStringLiteral("S")}}));
+                {QStringLiteral("2_"), QStringLiteral("0_"), QStringLiteral("ВХОДЯЩАЯ ПОЧТА"),
+                 QStringLiteral("S")}}));
   EXPECT_EQ(first_year_folders({document}, QStringLiteral("SHIP  ")),
-            (std::vector<FolderRecord>{{QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("SHIP"), {}}}));
+            (std::vector<FolderRecord>{
+                {QStringLiteral("1_"), QStringLiteral("0_"), QStringLiteral("SHIP"), {}}}));
 }
 
 }  // namespace

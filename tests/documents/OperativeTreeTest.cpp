@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "documents/MonthFilter.h"
 #include "documents/OperativeTree.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {
@@ -88,7 +88,7 @@ TEST(OperativeTree, NodesComeInDisplayOrderWithDepths) {
   QStringList keys;
   for (const auto& n : tree.nodes()) keys << n.key + u':' + QString::number(n.depth);
   EXPECT_EQ(keys.join(u' ').toStdString(), std::string("1_:1 4_:2 5_:3 6_:3 7_:2 8_:3 9_:4 10_:3 "
-                                            "2_:1 12_:2 11_:2 3_:1"));
+                                                       "2_:1 12_:2 11_:2 3_:1"));
   EXPECT_EQ(tree.largest_key(), 12);
 }
 
@@ -96,7 +96,8 @@ TEST(OperativeTree, ChildrenByDateBlankFirstTiesInRecordOrderAndNumericParents) 
   std::vector<OperativeRecord> records;
   records.push_back(rec(1, "1_", "0_", QStringLiteral("ROOT"), "F"));
   for (int k = 2; k <= 9; ++k) records.push_back(rec(k, "x", "1_", QStringLiteral("pad"), "F"));
-  for (int k = 2; k <= 9; ++k) records[static_cast<size_t>(k - 1)].doc_key = QString::number(k) + u'_';
+  for (int k = 2; k <= 9; ++k)
+    records[static_cast<size_t>(k - 1)].doc_key = QString::number(k) + u'_';
   records.push_back(rec(10, "10_", "1_", QStringLiteral("Ten"), "F"));
   records.push_back(rec(11, "11_", "10_", QStringLiteral("late"), "D", QDate(2025, 5, 1)));
   records.push_back(rec(12, "12_", "10_", QStringLiteral("early b"), "D", QDate(2025, 2, 1)));
@@ -120,20 +121,18 @@ class OperativePicture : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(OperativePicture, FollowsKindMarkAndReadState) {
   const PictureCase& c = GetParam();
-  const OperativeRecord r = rec(1, "1_", "0_", QStringLiteral("x"), c.typ, {}, "", c.syst, c.condition);
+  const OperativeRecord r =
+      rec(1, "1_", "0_", QStringLiteral("x"), c.typ, {}, "", c.syst, c.condition);
   EXPECT_EQ(operative_picture(r), QLatin1String(c.picture));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OperativePicture,
-                         ::testing::Values(PictureCase{"D", "", "", "vessel"},
-                                           PictureCase{"I", "", "", "image"},
-                                           PictureCase{"A", "", "", "image2"},
-                                           PictureCase{"X", "", "", "vessel"},
-                                           PictureCase{"D", "", "R", "vessel1"},
-                                           PictureCase{"I", "S", "R", "vessel1"},
-                                           PictureCase{"A", "", "R", "vessel1"},
-                                           PictureCase{"F", "S", "", "sysfolder"},
-                                           PictureCase{"F", "", "", "folder"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OperativePicture,
+    ::testing::Values(PictureCase{"D", "", "", "vessel"}, PictureCase{"I", "", "", "image"},
+                      PictureCase{"A", "", "", "image2"}, PictureCase{"X", "", "", "vessel"},
+                      PictureCase{"D", "", "R", "vessel1"}, PictureCase{"I", "S", "R", "vessel1"},
+                      PictureCase{"A", "", "R", "vessel1"}, PictureCase{"F", "S", "", "sysfolder"},
+                      PictureCase{"F", "", "", "folder"}));
 
 TEST(OperativeTree, BrokenRecordsAreLeftOutAndListed) {
   std::vector<OperativeRecord> records = {
@@ -162,7 +161,8 @@ TEST(OperativeTree, BrokenRecordsAreLeftOutAndListed) {
 }
 
 TEST(OperativeTree, KeyToSelectIsFoundTrimmed) {
-  const OperativeTree tree = OperativeTree::build(year_records(), options(0, QStringLiteral("9_   ")));
+  const OperativeTree tree =
+      OperativeTree::build(year_records(), options(0, QStringLiteral("9_   ")));
   ASSERT_GE(tree.selected(), 0);
   EXPECT_EQ(tree.node(tree.selected()).key, QStringLiteral("9_"));
   EXPECT_EQ(OperativeTree::build(year_records(), options(0, QStringLiteral("77_"))).selected(), -1);

@@ -3,16 +3,17 @@
 // data-layer environment around it (scripted prompter, fixed clock, a pause that never sleeps).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ism::test {
 
@@ -24,10 +25,10 @@ class NoPause final : public Pause {
 inline const std::vector<xbase::FieldSpec>& old_head_fields() {
   static const std::vector<xbase::FieldSpec> fields = [] {
     std::vector<xbase::FieldSpec> f;
-    for (const char* s : {"prj_kod:C:4", "prj_key:C:10", "prj_parent:C:10", "prj_numb:N:4",
-                          "name:C:100", "name_lat:C:100", "isfold:L", "isred:L", "vert_hor:N:1",
-                          "pages:N:3", "n0:N:3", "n1:N:3", "n2:N:3", "n3:N:3", "n4:N:3",
-                          "n5:N:3", "checkn:C:10", "checkdate:D", "lexseek:M"})
+    for (const char* s :
+         {"prj_kod:C:4", "prj_key:C:10", "prj_parent:C:10", "prj_numb:N:4", "name:C:100",
+          "name_lat:C:100", "isfold:L", "isred:L", "vert_hor:N:1", "pages:N:3", "n0:N:3", "n1:N:3",
+          "n2:N:3", "n3:N:3", "n4:N:3", "n5:N:3", "checkn:C:10", "checkdate:D", "lexseek:M"})
       f.push_back(*xbase::parse_field_spec(s));
     return f;
   }();
@@ -46,10 +47,12 @@ struct Element {
 
 class StoreFixture {
  public:
-  StoreFixture() : clock(QDateTime(QDate(2005, 3, 14), QTime(10, 0))), env{g, ws, prompter, clock, pause, nullptr} {
+  StoreFixture()
+      : clock(QDateTime(QDate(2005, 3, 14), QTime(10, 0))), env{g,     ws,    prompter,
+                                                                clock, pause, nullptr} {
     root = dir.path();
-    for (const char* d : {"CLASS", "USER", "TMP", "PICT", "COMPANY", "IMO", "SCHEMA", "OFFICE",
-                          "VESSEL"})
+    for (const char* d :
+         {"CLASS", "USER", "TMP", "PICT", "COMPANY", "IMO", "SCHEMA", "OFFICE", "VESSEL"})
       QDir(root).mkpath(QLatin1String(d));
     g.SPR_soft = root;
     g.SPR_klas = root + QStringLiteral("/CLASS");

@@ -1,9 +1,8 @@
-#include "documents/StoreFixture.h"
-#include "documents/TemplateStore.h"
+#include <gtest/gtest.h>
 
 #include "data/Messages.h"
-
-#include <gtest/gtest.h>
+#include "documents/StoreFixture.h"
+#include "documents/TemplateStore.h"
 
 namespace ism {
 namespace {

@@ -1,9 +1,4 @@
-#include "ZipFixture.h"
-#include "exchange/Package.h"
-#include "platform/ArchiveReading.h"
-#include "platform/Archiver.h"
-#include "platform/BuiltinArchiver.h"
-#include "platform/CyrillicCodePages.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,17 +6,24 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include "ZipFixture.h"
+#include "exchange/Package.h"
+#include "platform/ArchiveReading.h"
+#include "platform/Archiver.h"
+#include "platform/BuiltinArchiver.h"
+#include "platform/CyrillicCodePages.h"
 
 namespace ism {
 namespace {
 
 // The shared test data lies beside the source tree, or beside the tree of worktrees.
 QString test_data_dir() {
-  for (const QString& dir : {QStringLiteral(ISM_TESTDATA_DIR), QStringLiteral(ISM_SOURCE_DIR "/../../shared/testdata")})
-    if (QFileInfo(dir).isDir()) return QFileInfo(dir).canonicalFilePath() + QStringLiteral("/libarchive/");
+  for (const QString& dir :
+       {QStringLiteral(ISM_TESTDATA_DIR), QStringLiteral(ISM_SOURCE_DIR "/../../shared/testdata")})
+    if (QFileInfo(dir).isDir())
+      return QFileInfo(dir).canonicalFilePath() + QStringLiteral("/libarchive/");
   return QStringLiteral(ISM_TESTDATA_DIR "/libarchive/");
 }
 const QString kTestData = test_data_dir();
@@ -121,7 +123,8 @@ TEST(ArchiveJob, RarCommandLinesKeepTheirOrderAndOnePathPerArgument) {
   EXPECT_EQ(all.rar_arguments(),
             (QStringList{"A", "-r", "-ep1", "/d/My Ship.RAR", "/soft/VES DATA/*.*"}));
   AddJob year{"/p.RAR", {"/v/2024/*.*"}, true, StoredPaths::Relative, "2024", {}};
-  EXPECT_EQ(year.rar_arguments(), (QStringList{"A", "-r", "-ep1", "-ap2024", "/p.RAR", "/v/2024/*.*"}));
+  EXPECT_EQ(year.rar_arguments(),
+            (QStringList{"A", "-r", "-ep1", "-ap2024", "/p.RAR", "/v/2024/*.*"}));
   AddJob manuals{"/m.rar", {"@/tmp/L1234567"}, true, StoredPaths::NameOnly, "COMPANY", {}};
   EXPECT_EQ(manuals.rar_arguments(),
             (QStringList{"A", "-r", "-ep", "-apCOMPANY", "/m.rar", "@/tmp/L1234567"}));
@@ -129,7 +132,8 @@ TEST(ArchiveJob, RarCommandLinesKeepTheirOrderAndOnePathPerArgument) {
   EXPECT_EQ(backup.rar_arguments(),
             (QStringList{"A", "-r", "-x*.bak", "-x*.tbk", "-ep1", "/y.SUB", "/v/2023/*.*"}));
   ExtractJob imp{"/in/P.RAR", "/soft/VES_DATA", {"exp_docs.*"}, true};
-  EXPECT_EQ(imp.rar_arguments(), (QStringList{"X", "-o+", "/in/P.RAR", "exp_docs.*", "/soft/VES_DATA/"}));
+  EXPECT_EQ(imp.rar_arguments(),
+            (QStringList{"X", "-o+", "/in/P.RAR", "exp_docs.*", "/soft/VES_DATA/"}));
 }
 
 TEST(ArchiveJob, MasksFollowTheWindowsArchivers) {
@@ -139,10 +143,18 @@ TEST(ArchiveJob, MasksFollowTheWindowsArchivers) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},        {"*.*", "a.b.c", true},          {"exp_docs.*", "EXP_DOCS.DBF", true},
-      {"exp_docs.*", "EXP_DOCS", true}, {"exp_docs.*", "EXP_DOCS2.DBF", false}, {"EXP_DOCS*.*", "exp_docs.fpt", true},
-      {"*.bak", "x.BAK", true},       {"*.bak", "x.bak2", false},      {"find_*.*", "FIND_KEY.CDX", true},
-      {"docum?.*", "DOCUM2.DBF", true}, {"docum?.*", "DOCUM12.DBF", false}, {"a+b.*", "A+B.TXT", true},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"exp_docs.*", "EXP_DOCS.DBF", true},
+      {"exp_docs.*", "EXP_DOCS", true},
+      {"exp_docs.*", "EXP_DOCS2.DBF", false},
+      {"EXP_DOCS*.*", "exp_docs.fpt", true},
+      {"*.bak", "x.BAK", true},
+      {"*.bak", "x.bak2", false},
+      {"find_*.*", "FIND_KEY.CDX", true},
+      {"docum?.*", "DOCUM2.DBF", true},
+      {"docum?.*", "DOCUM12.DBF", false},
+      {"a+b.*", "A+B.TXT", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(mask_matches(QString::fromLatin1(c.mask), QString::fromLatin1(c.name)), c.match)
@@ -161,7 +173,8 @@ class Packing : public ArchiverFixture, public ::testing::WithParamInterface<Pac
 
 TEST_P(Packing, StoresTheNamesTheRarSwitchesGive) {
   make_vessel_tree();
-  write_file(path("list.txt"), (path("data/2024/USERDOCS.*") + "\n" + path("data/CLASS/*.*") + "\n").toUtf8());
+  write_file(path("list.txt"),
+             (path("data/2024/USERDOCS.*") + "\n" + path("data/CLASS/*.*") + "\n").toUtf8());
   AddJob job = GetParam().job(dir_.path());
   job.archive = path("out/P.RAR");
   ASSERT_TRUE(builtin()->add(job, WaitPlan::polling(1000, 300)).ok());
@@ -174,30 +187,49 @@ TEST_P(Packing, StoresTheNamesTheRarSwitchesGive) {
 INSTANTIATE_TEST_SUITE_P(
     Archiver, Packing,
     ::testing::Values(
-        PackCase{"whole vessel directory",
-                 [](const QString& r) { return AddJob{{}, {r + "/data/*.*"}, true, StoredPaths::Relative, {}, {}}; },
-                 {"2024/", "2024/NONCONF.DBF", "2024/USERDOCS.DBF", "2024/USERDOCS.FPT", "2024/old.bak", "2025/",
-                  "CLASS/", "CLASS/SHIPFILE.DBF", "EXP_DOCS.DBF", "EXP_DOCS.FPT"}},
+        PackCase{
+            "whole vessel directory",
+            [](const QString& r) {
+              return AddJob{{}, {r + "/data/*.*"}, true, StoredPaths::Relative, {}, {}};
+            },
+            {"2024/", "2024/NONCONF.DBF", "2024/USERDOCS.DBF", "2024/USERDOCS.FPT", "2024/old.bak",
+             "2025/", "CLASS/", "CLASS/SHIPFILE.DBF", "EXP_DOCS.DBF", "EXP_DOCS.FPT"}},
         PackCase{"one year under its name",
-                 [](const QString& r) { return AddJob{{}, {r + "/data/2024/*.*"}, true, StoredPaths::Relative, "2024", {}}; },
-                 {"2024/NONCONF.DBF", "2024/USERDOCS.DBF", "2024/USERDOCS.FPT", "2024/old.bak"}},
-        PackCase{"outgoing mail with the registers",
                  [](const QString& r) {
-                   return AddJob{{}, {r + "/data/EXP_DOCS*.*", r + "/data/2024/NONCONF.*", r + "/data/2024/PERSON.*"},
-                                 true, StoredPaths::Relative, {}, {}};
+                   return AddJob{{}, {r + "/data/2024/*.*"}, true, StoredPaths::Relative, "2024",
+                                 {}};
                  },
-                 {"EXP_DOCS.DBF", "EXP_DOCS.FPT", "NONCONF.DBF"}},
+                 {"2024/NONCONF.DBF", "2024/USERDOCS.DBF", "2024/USERDOCS.FPT", "2024/old.bak"}},
+        PackCase{
+            "outgoing mail with the registers",
+            [](const QString& r) {
+              return AddJob{
+                  {},
+                  {r + "/data/EXP_DOCS*.*", r + "/data/2024/NONCONF.*", r + "/data/2024/PERSON.*"},
+                  true,
+                  StoredPaths::Relative,
+                  {},
+                  {}};
+            },
+            {"EXP_DOCS.DBF", "EXP_DOCS.FPT", "NONCONF.DBF"}},
         PackCase{"year backup without backup files",
                  [](const QString& r) {
-                   return AddJob{{}, {r + "/data/2024/*.*"}, true, StoredPaths::Relative, {}, {"*.bak", "*.tbk"}};
+                   return AddJob{{}, {r + "/data/2024/*.*"}, true, StoredPaths::Relative,
+                                 {}, {"*.bak", "*.tbk"}};
                  },
                  {"NONCONF.DBF", "USERDOCS.DBF", "USERDOCS.FPT"}},
         PackCase{"names without paths under -ap",
-                 [](const QString& r) { return AddJob{{}, {r + "/data/*.*"}, true, StoredPaths::NameOnly, "COMPANY", {}}; },
-                 {"COMPANY/EXP_DOCS.DBF", "COMPANY/EXP_DOCS.FPT", "COMPANY/NONCONF.DBF", "COMPANY/SHIPFILE.DBF",
-                  "COMPANY/USERDOCS.DBF", "COMPANY/USERDOCS.FPT", "COMPANY/old.bak"}},
+                 [](const QString& r) {
+                   return AddJob{{}, {r + "/data/*.*"}, true, StoredPaths::NameOnly, "COMPANY", {}};
+                 },
+                 {"COMPANY/EXP_DOCS.DBF", "COMPANY/EXP_DOCS.FPT", "COMPANY/NONCONF.DBF",
+                  "COMPANY/SHIPFILE.DBF", "COMPANY/USERDOCS.DBF", "COMPANY/USERDOCS.FPT",
+                  "COMPANY/old.bak"}},
         PackCase{"list file",
-                 [](const QString& r) { return AddJob{{}, {"@" + r + "/list.txt"}, true, StoredPaths::NameOnly, "IMO", {}}; },
+                 [](const QString& r) {
+                   return AddJob{{}, {"@" + r + "/list.txt"}, true, StoredPaths::NameOnly, "IMO",
+                                 {}};
+                 },
                  {"IMO/SHIPFILE.DBF", "IMO/USERDOCS.DBF", "IMO/USERDOCS.FPT"}}));
 
 TEST_F(ArchiverFixture, OurZipRoundTripsAndOtherArchiversAcceptIt) {
@@ -207,7 +239,10 @@ TEST_F(ArchiverFixture, OurZipRoundTripsAndOtherArchiversAcceptIt) {
   ASSERT_TRUE(builtin()->add(job, {}).ok());
   // A second run adds to the archive, as "A" does.
   write_file(path("more/NOTE.TXT"), "note");
-  ASSERT_TRUE(builtin()->add({job.archive, {path("more/NOTE.TXT")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  ASSERT_TRUE(
+      builtin()
+          ->add({job.archive, {path("more/NOTE.TXT")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
 
   EXPECT_EQ(run("unzip", {"-tq", job.archive}), 0);
   if (const QString sz = QStandardPaths::findExecutable("7zz"); !sz.isEmpty()) {
@@ -223,8 +258,12 @@ TEST_F(ArchiverFixture, OurZipRoundTripsAndOtherArchiversAcceptIt) {
 
 TEST_F(ArchiverFixture, PackageOfOursRecoversToAValidZipAndExtractsByMask) {
   make_vessel_tree();
-  AddJob job{path("EXPORT/NORD_01_01_2024_10_00.RAR"), {path("data/EXP_DOCS*.*"), path("data/2024/NONCONF.*")},
-             true, StoredPaths::Relative, {}, {}};
+  AddJob job{path("EXPORT/NORD_01_01_2024_10_00.RAR"),
+             {path("data/EXP_DOCS*.*"), path("data/2024/NONCONF.*")},
+             true,
+             StoredPaths::Relative,
+             {},
+             {}};
   ASSERT_TRUE(builtin()->add(job, {}).ok());
   const QString package = seal_package(job.archive, make_package_description({}));
   ASSERT_FALSE(package.isEmpty());
@@ -250,7 +289,10 @@ TEST_F(ArchiverFixture, PackageWhoseArchiveWasMadeByWinRarIsRead) {
 
 TEST_F(ArchiverFixture, ReplacesExistingFilesInAnyLetterCaseOrKeepsThem) {
   write_file(path("src/NONCONF.DBF"), "new");
-  ASSERT_TRUE(builtin()->add({path("a.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  ASSERT_TRUE(
+      builtin()
+          ->add({path("a.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
   write_file(path("t/nonconf.dbf"), "old");
   ASSERT_TRUE(builtin()->extract({path("a.zip"), path("t"), {}, false}, {}).ok());
   EXPECT_EQ(tree(path("t")), (std::map<QString, QByteArray>{{"nonconf.dbf", "old"}}));
@@ -275,16 +317,18 @@ class StagedInstall : public ArchiverFixture {
 
 TEST_F(StagedInstall, ReplacesInPlaceAndLeavesNothingAside) {
   int renames = 0;
-  const ArchiverResult r = install_staged(path("staging"), path("target"), true,
-                                          [&](const QString& from, const QString& to) {
-                                            ++renames;
-                                            return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
-                                          });
+  const ArchiverResult r = install_staged(
+      path("staging"), path("target"), true, [&](const QString& from, const QString& to) {
+        ++renames;
+        return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
+      });
   ASSERT_TRUE(r.ok()) << qPrintable(r.message);
   EXPECT_EQ(renames, 6);  // two files moved aside, four moved in
-  EXPECT_EQ(tree(path("target")), (std::map<QString, QByteArray>{
-                                      {"a.dbf", "new a"}, {"B.DBF", "new b"}, {"C.DBF", "new c"},
-                                      {"SUB/", {}}, {"SUB/D.DBF", "new d"}}));
+  EXPECT_EQ(tree(path("target")), (std::map<QString, QByteArray>{{"a.dbf", "new a"},
+                                                                 {"B.DBF", "new b"},
+                                                                 {"C.DBF", "new c"},
+                                                                 {"SUB/", {}},
+                                                                 {"SUB/D.DBF", "new d"}}));
 }
 
 // Whichever move fails, the files moved before it go back and the replaced ones return.
@@ -292,14 +336,14 @@ TEST_F(StagedInstall, AFailedMoveAtAnyPointLeavesTheTargetAsItWas) {
   for (int failing = 0; failing < 6; ++failing) {
     SetUp();
     int call = 0;
-    const ArchiverResult r = install_staged(path("staging"), path("target"), true,
-                                            [&](const QString& from, const QString& to) {
-                                              if (call++ == failing) {
-                                                errno = EIO;
-                                                return false;
-                                              }
-                                              return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
-                                            });
+    const ArchiverResult r = install_staged(
+        path("staging"), path("target"), true, [&](const QString& from, const QString& to) {
+          if (call++ == failing) {
+            errno = EIO;
+            return false;
+          }
+          return ::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0;
+        });
     EXPECT_FALSE(r.ok()) << failing;
     EXPECT_TRUE(r.message.contains("Nothing has been extracted")) << qPrintable(r.message);
     EXPECT_EQ(tree(path("target")), before_) << "failing move " << failing;
@@ -310,7 +354,10 @@ TEST_F(ArchiverFixture, AMemberThatCollidesWithADirectoryUndoesTheWholeExtractio
   write_file(path("src/A.DBF"), "new a");
   write_file(path("src/B.DBF"), "new b");
   write_file(path("src/C.DBF"), "new c");
-  ASSERT_TRUE(builtin()->add({path("a.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  ASSERT_TRUE(
+      builtin()
+          ->add({path("a.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
   write_file(path("t/A.DBF"), "old a");
   write_file(path("t/b.dbf/KEEP.TXT"), "keep");
   const auto before = tree(path("t"));
@@ -362,8 +409,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // RAR 5 solid archives unar cannot read; their members must come out with the listed sizes.
 TEST_F(ArchiverFixture, Rar5SolidArchivesAndVolumeSetsAreRead) {
-  for (const char* name : {"test_read_format_rar5_solid.rar", "test_read_format_rar5_multiple_files_solid.rar",
-                           "test_read_format_rar5_multiarchive_solid.part01.rar", "test_read_format_rar5_blake2.rar"}) {
+  for (const char* name :
+       {"test_read_format_rar5_solid.rar", "test_read_format_rar5_multiple_files_solid.rar",
+        "test_read_format_rar5_multiarchive_solid.part01.rar",
+        "test_read_format_rar5_blake2.rar"}) {
     const QString archive = kTestData + QString::fromLatin1(name);
     QString error;
     const auto members = builtin()->list(archive, &error);
@@ -400,7 +449,8 @@ TEST_P(Refusals, RefuseTheWholeArchiveAndLeaveTheTargetAsItWas) {
   write_file(path("target/KEEP.DBF"), "keep");
   const ArchiverResult r = builtin()->extract({archive, path("target"), {}, true}, {});
   EXPECT_FALSE(r.ok()) << GetParam().what;
-  EXPECT_TRUE(r.message.contains(QString::fromLatin1(GetParam().message_part))) << qPrintable(r.message);
+  EXPECT_TRUE(r.message.contains(QString::fromLatin1(GetParam().message_part)))
+      << qPrintable(r.message);
   EXPECT_TRUE(r.message.contains("nothing has been extracted")) << qPrintable(r.message);
   EXPECT_EQ(tree(path("target")), (std::map<QString, QByteArray>{{"KEEP.DBF", "keep"}}));
   EXPECT_FALSE(QFile::exists(dir_.filePath("evil.txt")));
@@ -417,17 +467,26 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"backslashes", {{"..\\evil.txt", "x"}}, "", "unsafe name"},
         Refusal{"link", {{"ok.txt", "a"}, {"link", "/etc/passwd", true}}, "", "link"},
         Refusal{"RAR 4 link", {}, "test_read_format_rar.rar", "link"},
-        Refusal{"RAR 4 volume set with a link", {}, "test_read_format_rar_multivolume.part0001.rar", "link"},
+        Refusal{"RAR 4 volume set with a link",
+                {},
+                "test_read_format_rar_multivolume.part0001.rar",
+                "link"},
         Refusal{"RAR 5 link", {}, "test_read_format_rar5_symlink.rar", "link"},
         Refusal{"RAR 5 hard link", {}, "test_read_format_rar5_hardlink.rar", "link"},
         Refusal{"RAR 4 password", {}, "test_read_format_rar4_encrypted.rar", "password"},
         Refusal{"RAR 5 password", {}, "test_read_format_rar5_encrypted.rar", "password"},
-        Refusal{"invalid RAR 5", {}, "test_read_format_rar5_different_window_size.rar", "cannot be read"}));
+        Refusal{"invalid RAR 5",
+                {},
+                "test_read_format_rar5_different_window_size.rar",
+                "cannot be read"}));
 
 TEST_F(ArchiverFixture, DamagedArchivesLeaveNothingBehind) {
   write_file(path("src/BIG.DBF"), QByteArray("record ").repeated(200000));
   write_file(path("src/SMALL.DBF"), "small");
-  ASSERT_TRUE(builtin()->add({path("good.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  ASSERT_TRUE(
+      builtin()
+          ->add({path("good.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
   const QByteArray good = read_all(path("good.zip"));
   write_file(path("truncated.zip"), good.left(good.size() / 2));
   QByteArray flipped = test::zip_bytes({{"A.TXT", "hello world"}});
@@ -444,10 +503,14 @@ TEST_F(ArchiverFixture, DamagedArchivesLeaveNothingBehind) {
 
 TEST_F(ArchiverFixture, ArchiveBombIsStoppedAtTheLimit) {
   write_file(path("src/ZEROS.DBF"), QByteArray(64 << 20, '\0'));
-  ASSERT_TRUE(builtin()->add({path("bomb.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+  ASSERT_TRUE(
+      builtin()
+          ->add({path("bomb.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
   ArchiverConfig c = config();
   c.max_bytes = 8 << 20;
-  for (const QString& helper : {c.helper, QStringLiteral("/nonexistent")}) {  // sandboxed and in-process
+  for (const QString& helper :
+       {c.helper, QStringLiteral("/nonexistent")}) {  // sandboxed and in-process
     c.helper = helper;
     BuiltinArchiver archiver(c);
     const ArchiverResult r = archiver.extract({path("bomb.zip"), path("target"), {}, true}, {});
@@ -474,16 +537,18 @@ TEST_F(ArchiverFixture, HelperThatHangsIsStoppedInTime) {
 // --- names from Windows ----------------------------------------------------------------------
 
 TEST_F(ArchiverFixture, Cp866And1251NamesComeOutRight) {
-  const QByteArray cp866("\x8f\x90\x88\x8a\x80\x87.DOC");            // ПРИКАЗ.DOC as WinRAR/ZIP store it
-  const QByteArray cp1251("\xcf\xf0\xe8\xea\xe0\xe7 \xb9\x31.doc");   // Приказ №1.doc in the ANSI page
-  const QByteArray cp866_lower("\xaf\xe0\xa8\xaa\xa0\xa7_2.doc");      // приказ_2.doc
-  ASSERT_TRUE(test::write_zip_fixture(path("w.zip"), {{cp866, "1"}, {cp1251, "2"}, {cp866_lower, "3"},
-                                                      {"Акт.txt", "4", false, true}}));
+  const QByteArray cp866("\x8f\x90\x88\x8a\x80\x87.DOC");  // ПРИКАЗ.DOC as WinRAR/ZIP store it
+  const QByteArray cp1251(
+      "\xcf\xf0\xe8\xea\xe0\xe7 \xb9\x31.doc");  // Приказ №1.doc in the ANSI page
+  const QByteArray cp866_lower("\xaf\xe0\xa8\xaa\xa0\xa7_2.doc");  // приказ_2.doc
+  ASSERT_TRUE(test::write_zip_fixture(
+      path("w.zip"),
+      {{cp866, "1"}, {cp1251, "2"}, {cp866_lower, "3"}, {"Акт.txt", "4", false, true}}));
   ASSERT_TRUE(builtin()->extract({path("w.zip"), path("t"), {}, true}, {}).ok());
-  EXPECT_EQ(tree(path("t")), (std::map<QString, QByteArray>{{"ПРИКАЗ.DOC", "1"},
-                                                            {"Приказ №1.doc", "2"},
-                                                            {"приказ_2.doc", "3"},
-                                                            {"Акт.txt", "4"}}));
+  EXPECT_EQ(
+      tree(path("t")),
+      (std::map<QString, QByteArray>{
+          {"ПРИКАЗ.DOC", "1"}, {"Приказ №1.doc", "2"}, {"приказ_2.doc", "3"}, {"Акт.txt", "4"}}));
 }
 
 }  // namespace

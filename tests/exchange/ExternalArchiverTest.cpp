@@ -1,10 +1,11 @@
-#include "platform/Archiver.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "platform/Archiver.h"
 
 namespace ism {
 namespace {
@@ -17,16 +18,17 @@ class ExternalArchiverTest : public ::testing::Test {
     script_ = dir_.filePath("my rar");
     QFile f(script_);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
-            "for a in \"$@\"; do [ \"$a\" = -xSLOW ] && sleep 30; [ \"$a\" = -xFAIL ] && exit 3; done\n"
-            "case \"$1\" in\n"
-            "  A) ;;\n"
-            "  X) for a in \"$@\"; do t=\"$a\"; done; echo data > \"${t}EXP_DOCS.DBF\";\n"
-            "     [ -n \"$LINK\" ] && ln -s /etc/passwd \"${t}evil\" ;;\n"
+    f.write(
+        "#!/bin/sh\n"
+        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+        "for a in \"$@\"; do [ \"$a\" = -xSLOW ] && sleep 30; [ \"$a\" = -xFAIL ] && exit 3; done\n"
+        "case \"$1\" in\n"
+        "  A) ;;\n"
+        "  X) for a in \"$@\"; do t=\"$a\"; done; echo data > \"${t}EXP_DOCS.DBF\";\n"
+        "     [ -n \"$LINK\" ] && ln -s /etc/passwd \"${t}evil\" ;;\n"
 
-            "esac\n"
-            "exit 0\n");
+        "esac\n"
+        "exit 0\n");
     f.close();
     QFile::setPermissions(script_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ArchiverConfig c;
@@ -68,7 +70,8 @@ TEST_F(ExternalArchiverTest, ExtractsThroughAStagingDirectoryIntoTheTarget) {
 
 TEST_F(ExternalArchiverTest, LinksWrittenByTheProgramRefuseTheArchive) {
   qputenv("LINK", "1");
-  const ArchiverResult r = archiver_->extract({dir_.filePath("P.RAR"), dir_.filePath("T"), {}, true}, {});
+  const ArchiverResult r =
+      archiver_->extract({dir_.filePath("P.RAR"), dir_.filePath("T"), {}, true}, {});
   qunsetenv("LINK");
   EXPECT_FALSE(r.ok());
   EXPECT_TRUE(r.message.contains("link")) << qPrintable(r.message);

@@ -1,8 +1,5 @@
 // ism-admin package-info, package-list and package-extract, run as the administrator runs them.
-#include "ZipFixture.h"
-#include "exchange/Package.h"
-#include "exchange/PackageDescription.h"
-#include "platform/Archiver.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +7,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "ZipFixture.h"
+#include "exchange/Package.h"
+#include "exchange/PackageDescription.h"
+#include "platform/Archiver.h"
 
 namespace ism {
 namespace {
@@ -42,7 +43,8 @@ void write_file(const QString& path, const QByteArray& bytes) {
 QStringList files_below(const QString& dir) {
   QStringList out;
   const QDir d(dir);
-  for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+  for (const QFileInfo& fi :
+       d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
     out << fi.fileName();
   out.sort();
   return out;
@@ -58,7 +60,9 @@ class PackageCommands : public ::testing::Test {
     write_file(path("data/EXP_DOCS.FPT"), "expmemo");
     write_file(path("data/NONCONF.DBF"), "nc");
     const QString archive = path("EXPORT/NORD_07_03_2024_09_05.RAR");
-    EXPECT_TRUE(make_archiver({})->add({archive, {path("data/*.*")}, false, StoredPaths::Relative, {}, {}}, {}).ok());
+    EXPECT_TRUE(make_archiver({})
+                    ->add({archive, {path("data/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+                    .ok());
     PackageDescription d;
     d.vessel = QStringLiteral("КАПИТАН ВОРОНИН");
     d.side = kSideBranch;

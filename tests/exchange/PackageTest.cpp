@@ -1,11 +1,12 @@
-#include "exchange/Package.h"
-#include "exchange/PackageNames.h"
-#include "platform/CyrillicCodePages.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "exchange/Package.h"
+#include "exchange/PackageNames.h"
+#include "platform/CyrillicCodePages.h"
 
 namespace ism {
 namespace {
@@ -47,7 +48,8 @@ class PackageFiles : public ::testing::Test {
 };
 
 TEST(PackageDescription, FieldsSitAtTheirBytePositionsInCp1251) {
-  const QByteArray d = make_package_description(sample(PackageKind::OutgoingMail, outgoing_mail_content(42)));
+  const QByteArray d =
+      make_package_description(sample(PackageKind::OutgoingMail, outgoing_mail_content(42)));
   ASSERT_EQ(d.size(), 100 + to_cp1251(QStringLiteral("Отчёты за март")).size());
   EXPECT_EQ(d.mid(0, 20), to_cp1251(QStringLiteral("КАПИТАН ВОРОНИН     ")));
   EXPECT_EQ(d.mid(20, 6), "Branch");
@@ -112,9 +114,9 @@ struct BadTrailer {
 class BadTrailers : public PackageFiles, public ::testing::WithParamInterface<BadTrailer> {};
 
 TEST_P(BadTrailers, GiveNoDescriptionAndLeaveTheFileAlone) {
-  const QString package = make_package(QByteArray(1000, 'a'),
-                                       make_package_description(sample(PackageKind::OutgoingMail, {})) +
-                                           QByteArray(50, 'c'));
+  const QString package = make_package(
+      QByteArray(1000, 'a'),
+      make_package_description(sample(PackageKind::OutgoingMail, {})) + QByteArray(50, 'c'));
   QByteArray bytes = read_all(package);
   bytes.replace(bytes.size() - 20, 20, GetParam().tail);
   write_all(package, bytes);
@@ -145,7 +147,8 @@ TEST_F(PackageFiles, ShortFilesHaveNoDescription) {
 TEST_F(PackageFiles, RecoverCutsACopyToTheArchiveSize) {
   QByteArray archive(1000, 'a');
   archive[999] = 'z';
-  const QString package = make_package(archive, make_package_description(sample(PackageKind::OutgoingMail, {})));
+  const QString package =
+      make_package(archive, make_package_description(sample(PackageKind::OutgoingMail, {})));
   const QByteArray before = read_all(package);
   QDir().mkpath(path(QStringLiteral("IMPORT")));
   const QString copy = recover_package_archive(package, path(QStringLiteral("IMPORT")));
@@ -157,10 +160,13 @@ TEST_F(PackageFiles, RecoverCutsACopyToTheArchiveSize) {
 TEST_F(PackageFiles, RecoverRefusesAnEmptyOrOversizedArchivePart) {
   const QByteArray description = make_package_description({});
   QDir().mkpath(path(QStringLiteral("IMPORT")));
-  for (const QByteArray& trailer : {QByteArray("ISM  100           0"), QByteArray("ISM  100        1001")}) {
+  for (const QByteArray& trailer :
+       {QByteArray("ISM  100           0"), QByteArray("ISM  100        1001")}) {
     write_all(path(QStringLiteral("P.ISM")), QByteArray(1000, 'a') + description + trailer);
     ASSERT_TRUE(read_package_description(path(QStringLiteral("P.ISM")))) << trailer.constData();
-    EXPECT_TRUE(recover_package_archive(path(QStringLiteral("P.ISM")), path(QStringLiteral("IMPORT"))).isEmpty());
+    EXPECT_TRUE(
+        recover_package_archive(path(QStringLiteral("P.ISM")), path(QStringLiteral("IMPORT")))
+            .isEmpty());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("IMPORT/P.RAR"))));
   }
 }
@@ -173,12 +179,14 @@ TEST_F(PackageFiles, ImportMarkOverwritesByte75Only) {
   };
   const Case cases[] = {
       {PackageKind::AllData, all_data_content(kAllYears), QStringLiteral("ALL DATA IN ВСЕ ГXДА")},
-      {PackageKind::AllData, all_data_content(QStringLiteral("2024")), QStringLiteral("ALL DATA IN 2024 X")},
+      {PackageKind::AllData, all_data_content(QStringLiteral("2024")),
+       QStringLiteral("ALL DATA IN 2024 X")},
       {PackageKind::OutgoingMail, outgoing_mail_content(5), QStringLiteral("      5          X")},
   };
   for (const Case& c : cases) {
-    const QString package = make_package(QByteArray(300, 'r'), make_package_description(sample(c.kind, c.content)),
-                                         QStringLiteral("P%1.RAR").arg(int(c.kind) + c.content.size()));
+    const QString package =
+        make_package(QByteArray(300, 'r'), make_package_description(sample(c.kind, c.content)),
+                     QStringLiteral("P%1.RAR").arg(int(c.kind) + c.content.size()));
     QByteArray expected = read_all(package);
     ASSERT_TRUE(mark_package_imported(package));
     expected[300 + 74] = 'X';
@@ -209,8 +217,10 @@ TEST(PackageNames, StampsDatesAndCapitals) {
   EXPECT_EQ(operative_package_name(QStringLiteral("Капитан"), false, QStringLiteral("s")),
             QStringLiteral("КАПИТАН_S.ISM"));
   EXPECT_EQ(manuals_package_name(package_date(at.date())), QStringLiteral("DOCUMS_01_12_2024.rar"));
-  EXPECT_EQ(init_package_name(QStringLiteral("Nord"), QStringLiteral("d")), QStringLiteral("Nord_INIT_d.rar"));
-  EXPECT_EQ(year_archive_name(QStringLiteral("nord"), QStringLiteral("2023")), QStringLiteral("NORD_2023.SUB"));
+  EXPECT_EQ(init_package_name(QStringLiteral("Nord"), QStringLiteral("d")),
+            QStringLiteral("Nord_INIT_d.rar"));
+  EXPECT_EQ(year_archive_name(QStringLiteral("nord"), QStringLiteral("2023")),
+            QStringLiteral("NORD_2023.SUB"));
   EXPECT_EQ(vessel_file_stem(QStringLiteral("A/B:C\\D")), QStringLiteral("A_B_C_D"));
   EXPECT_EQ(capitalised_file_path(QStringLiteral("/data/export/nord_1.rar")),
             QStringLiteral("/data/export/NORD_1.RAR"));
@@ -227,8 +237,10 @@ TEST(PackageNames, VolumeSets) {
             (QStringList{dir.filePath(QStringLiteral("NORD_1.PART1.ISM")),
                          dir.filePath(QStringLiteral("NORD_1.PART2.RAR")),
                          dir.filePath(QStringLiteral("NORD_1.PART3.RAR"))}));
-  EXPECT_EQ(volume_name(QStringLiteral("S"), 3, 9, QStringLiteral(".RAR")), QStringLiteral("S.PART3.RAR"));
-  EXPECT_EQ(volume_name(QStringLiteral("S"), 3, 12, QStringLiteral(".RAR")), QStringLiteral("S.PART03.RAR"));
+  EXPECT_EQ(volume_name(QStringLiteral("S"), 3, 9, QStringLiteral(".RAR")),
+            QStringLiteral("S.PART3.RAR"));
+  EXPECT_EQ(volume_name(QStringLiteral("S"), 3, 12, QStringLiteral(".RAR")),
+            QStringLiteral("S.PART03.RAR"));
 }
 
 }  // namespace

@@ -27,29 +27,59 @@ inline uint32_t crc32(const QByteArray& data) {
 }
 
 inline QByteArray zip_bytes(const std::vector<ZipMember>& members) {
-  auto u16 = [](QByteArray& b, uint32_t v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-  auto u32 = [&](QByteArray& b, uint32_t v) { u16(b, v & 0xFFFF); u16(b, v >> 16); };
+  auto u16 = [](QByteArray& b, uint32_t v) {
+    b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+  };
+  auto u32 = [&](QByteArray& b, uint32_t v) {
+    u16(b, v & 0xFFFF);
+    u16(b, v >> 16);
+  };
   QByteArray out, central;
   for (const ZipMember& m : members) {
     const uint32_t offset = uint32_t(out.size());
     const uint32_t crc = crc32(m.data);
     const uint16_t flags = m.utf8_flag ? 0x0800 : 0;
-    u32(out, 0x04034b50); u16(out, 10); u16(out, flags); u16(out, 0); u16(out, 0); u16(out, 0x21);
-    u32(out, crc); u32(out, uint32_t(m.data.size())); u32(out, uint32_t(m.data.size()));
-    u16(out, uint16_t(m.name.size())); u16(out, 0);
+    u32(out, 0x04034b50);
+    u16(out, 10);
+    u16(out, flags);
+    u16(out, 0);
+    u16(out, 0);
+    u16(out, 0x21);
+    u32(out, crc);
+    u32(out, uint32_t(m.data.size()));
+    u32(out, uint32_t(m.data.size()));
+    u16(out, uint16_t(m.name.size()));
+    u16(out, 0);
     out += m.name;
     out += m.data;
-    u32(central, 0x02014b50); u16(central, m.symlink ? 0x031E : 0x0014); u16(central, 10);
-    u16(central, flags); u16(central, 0); u16(central, 0); u16(central, 0x21); u32(central, crc);
-    u32(central, uint32_t(m.data.size())); u32(central, uint32_t(m.data.size()));
-    u16(central, uint16_t(m.name.size())); u16(central, 0); u16(central, 0); u16(central, 0);
-    u16(central, 0); u32(central, m.symlink ? (0120777u << 16) : 0); u32(central, offset);
+    u32(central, 0x02014b50);
+    u16(central, m.symlink ? 0x031E : 0x0014);
+    u16(central, 10);
+    u16(central, flags);
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0x21);
+    u32(central, crc);
+    u32(central, uint32_t(m.data.size()));
+    u32(central, uint32_t(m.data.size()));
+    u16(central, uint16_t(m.name.size()));
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0);
+    u32(central, m.symlink ? (0120777u << 16) : 0);
+    u32(central, offset);
     central += m.name;
   }
   const uint32_t cd_offset = uint32_t(out.size());
   out += central;
-  u32(out, 0x06054b50); u16(out, 0); u16(out, 0); u16(out, uint16_t(members.size()));
-  u16(out, uint16_t(members.size())); u32(out, uint32_t(central.size())); u32(out, cd_offset);
+  u32(out, 0x06054b50);
+  u16(out, 0);
+  u16(out, 0);
+  u16(out, uint16_t(members.size()));
+  u16(out, uint16_t(members.size()));
+  u32(out, uint32_t(central.size()));
+  u32(out, cd_offset);
   u16(out, 0);
   return out;
 }

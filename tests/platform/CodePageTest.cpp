@@ -1,6 +1,6 @@
-#include "platform/CodePage.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
 
 namespace ism {
 namespace {
@@ -33,7 +33,8 @@ TEST(CodePage, RussianLettersAtTheirBytes) {
 
 TEST(CodePage, UnmappableCharactersBecomeTheReplacement) {
   EXPECT_EQ(encode(QStringLiteral("a€b"), CodePage::Cp866), QByteArray("a?b"));
-  EXPECT_EQ(encode(QStringLiteral("a€b"), CodePage::Cp1251), QByteArray("a\x88" "b"));
+  EXPECT_EQ(encode(QStringLiteral("a€b"), CodePage::Cp1251), QByteArray("a\x88"
+                                                                        "b"));
 }
 
 }  // namespace

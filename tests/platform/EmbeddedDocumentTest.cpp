@@ -1,6 +1,6 @@
-#include "platform/EmbeddedDocument.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/EmbeddedDocument.h"
 
 namespace ism {
 namespace {
@@ -27,12 +27,16 @@ TEST(EmbeddedDocument, RoundTripsAndRefusesForeignOrDamagedBytes) {
 TEST(EmbeddedDocument, StoredBytesKeepTheirLayout) {
   const QByteArray stored =
       embed_document({QStringLiteral("pdf"), QStringLiteral("a.pdf"), QByteArray("%PDF")});
-  const QByteArray expected("ISMEMBED"    // magic
-                            "\x01"        // version
-                            "\x03" "PDF"  // extension
-                            "\x05\x00" "a.pdf"
-                            "\x04\x00\x00\x00" "%PDF",
-                            8 + 1 + 4 + 7 + 8);
+  const QByteArray expected(
+      "ISMEMBED"  // magic
+      "\x01"      // version
+      "\x03"
+      "PDF"  // extension
+      "\x05\x00"
+      "a.pdf"
+      "\x04\x00\x00\x00"
+      "%PDF",
+      8 + 1 + 4 + 7 + 8);
   EXPECT_EQ(stored.toHex(' '), expected.toHex(' '));
   auto back = parse_embedded_document(expected);
   ASSERT_TRUE(back.has_value());
@@ -42,8 +46,8 @@ TEST(EmbeddedDocument, StoredBytesKeepTheirLayout) {
 
 TEST(EmbeddedDocument, LongExtensionAndNameAreCutAndStillRead) {
   const QString name = QString(1500, QLatin1Char('n'));
-  auto back = parse_embedded_document(
-      embed_document({QString(20, QLatin1Char('x')), name, QByteArray()}));
+  auto back =
+      parse_embedded_document(embed_document({QString(20, QLatin1Char('x')), name, QByteArray()}));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->extension, QString(16, QLatin1Char('X')));
   EXPECT_EQ(back->file_name, name.left(1024));

@@ -1,6 +1,6 @@
-#include "platform/HashedPassword.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/HashedPassword.h"
 
 namespace ism {
 namespace {
@@ -14,9 +14,8 @@ TEST(HashedPassword, HashIsSaltedAndMatchesOnlyTheCanonicalText) {
   struct Case {
     const char* typed;
     bool match;
-  } cases[] = {{"SECRET", true},     {"secret", true}, {"SECRET    ", true},
-               {"SECRET  ", true},   {"SECRE", false}, {"SECRETS", false},
-               {" SECRET", false},   {"", false}};
+  } cases[] = {{"SECRET", true}, {"secret", true},   {"SECRET    ", true}, {"SECRET  ", true},
+               {"SECRE", false}, {"SECRETS", false}, {" SECRET", false},   {"", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(password_verify(h1, c.typed), c.match) << c.typed;
     EXPECT_EQ(HashedPassword::from_stored(h1).verify(c.typed), c.match) << c.typed;

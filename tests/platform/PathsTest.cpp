@@ -1,9 +1,10 @@
-#include "platform/Paths.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "platform/Paths.h"
 
 namespace ism {
 namespace {

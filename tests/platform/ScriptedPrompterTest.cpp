@@ -1,6 +1,6 @@
-#include "platform/ScriptedPrompter.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ScriptedPrompter.h"
 
 namespace ism {
 namespace {

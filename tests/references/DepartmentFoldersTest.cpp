@@ -1,10 +1,9 @@
 // The folder trees of a department's year: "ШАБЛОН1" from the templates, copying another
 // department's folders, and the two questions before an existing year is replaced.
-#include "references/DepartmentFolders.h"
+#include <gtest/gtest.h>
 
 #include "platform/ScriptedPrompter.h"
-
-#include <gtest/gtest.h>
+#include "references/DepartmentFolders.h"
 
 namespace ism {
 namespace {
@@ -20,10 +19,9 @@ TemplateElement el(int section, const char* key, const char* parent, int numb, c
 TEST(TemplateFolders, MirrorsTheTemplatesPrunedToForms) {
   TemplateBaseTree office{u("БЕРЕГ"), {u("C1 Manual"), u("C2 Manual")}, {}};
   office.head = {
-      el(1, "1_", "0_", 2, "Chapter B", 0),
-      el(1, "2_", "0_", 1, "Chapter A", 0),
-      el(1, "3_", "2_", 1, "Form A1", 3),   // a form: kept
-      el(1, "4_", "1_", 1, "Text B1", 0),   // no period, nothing below: left out
+      el(1, "1_", "0_", 2, "Chapter B", 0), el(1, "2_", "0_", 1, "Chapter A", 0),
+      el(1, "3_", "2_", 1, "Form A1", 3),    // a form: kept
+      el(1, "4_", "1_", 1, "Text B1", 0),    // no period, nothing below: left out
       el(2, "1_", "0_", 1, "Only text", 0),  // manual 2 has no forms: no folder
   };
   TemplateBaseTree vessel{u("СУДНО"), {u("V1 Manual")}, {}};  // no HEAD rows
@@ -47,8 +45,8 @@ TEST(TemplateFolders, ManualsWithoutANameAreSkipped) {
 }
 
 TEST(TemplateFolders, ASelfParentedElementDoesNotLoop) {
-  TemplateBaseTree base{u("БЕРЕГ"), {u("C1")}, {el(1, "1_", "1_", 1, "Loop", 1),
-                                                el(1, "2_", "0_", 1, "Top", 1)}};
+  TemplateBaseTree base{
+      u("БЕРЕГ"), {u("C1")}, {el(1, "1_", "1_", 1, "Loop", 1), el(1, "2_", "0_", 1, "Top", 1)}};
   const QList<FolderRow> rows = template_folders(u("B"), {base});
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[3].doc_note, u("Top"));

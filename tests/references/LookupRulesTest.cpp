@@ -1,11 +1,11 @@
 // The lookup field's decisions: checking a typed name, the picker's result and the focus,
 // and what is stored where.
-#include "references/LookupConfig.h"
-#include "references/LookupRules.h"
-
 #include <gtest/gtest.h>
 
 #include <QMap>
+
+#include "references/LookupConfig.h"
+#include "references/LookupRules.h"
 
 namespace ism {
 namespace {

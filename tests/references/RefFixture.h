@@ -2,14 +2,14 @@
 // factors, positions, the counters table, the new-year set and the office and vessel bases.
 #pragma once
 
+#include <QDir>
+#include <QVariantMap>
+
 #include "data/DataFixture.h"
 #include "data/OpenTable.h"
 #include "data/Opener.h"
 #include "references/RecordBuffer.h"
 #include "xbase/Table.h"
-
-#include <QDir>
-#include <QVariantMap>
 
 namespace ism::test {
 
@@ -25,20 +25,25 @@ class RefFixture : public DataFixture {
     QDir(root).mkpath(QStringLiteral("VESSEL"));
     g.user_name = QStringLiteral("ADMIN");
     g.user_rht = 7;
-    create(QStringLiteral("CLASS/shipfile.dbf"),
-           {{"shipname", 'C', 20}, {"shipnamer", 'C', 20}, {"type", 'C', 60}, {"dir_br", 'C', 8},
-            {"sh_hide", 'L', 0}, {"date_br", 'D', 0}});
-    create(QStringLiteral("CLASS/userlist.dbf"),
-           {{"us_name", 'C', 8}, {"us_code", 'C', 4}, {"user1", 'N', 14},
-            {"user2", 'N', 14}, {"user3", 'N', 14}});
+    create(QStringLiteral("CLASS/shipfile.dbf"), {{"shipname", 'C', 20},
+                                                  {"shipnamer", 'C', 20},
+                                                  {"type", 'C', 60},
+                                                  {"dir_br", 'C', 8},
+                                                  {"sh_hide", 'L', 0},
+                                                  {"date_br", 'D', 0}});
+    create(QStringLiteral("CLASS/userlist.dbf"), {{"us_name", 'C', 8},
+                                                  {"us_code", 'C', 4},
+                                                  {"user1", 'N', 14},
+                                                  {"user2", 'N', 14},
+                                                  {"user3", 'N', 14}});
     create(QStringLiteral("CLASS/ACC_INF.DBF"), catalogue::acc_inf_structure());
     create(QStringLiteral("new_year/userdocs.dbf"), userdocs_structure());
   }
 
   static Structure userdocs_structure() {
-    return {{"doc_key", 'C', 10}, {"doc_parent", 'C', 10}, {"doc_date", 'D', 0},
-            {"doc_note", 'C', 100}, {"kod_head", 'C', 14}, {"typ_doc", 'C', 1},
-            {"doc_m", 'M', 0},     {"doc_syst", 'C', 1},   {"condition", 'C', 1}};
+    return {{"doc_key", 'C', 10},   {"doc_parent", 'C', 10}, {"doc_date", 'D', 0},
+            {"doc_note", 'C', 100}, {"kod_head", 'C', 14},   {"typ_doc", 'C', 1},
+            {"doc_m", 'M', 0},      {"doc_syst", 'C', 1},    {"condition", 'C', 1}};
   }
 
   void create(const QString& rel, const Structure& s) {

@@ -1,12 +1,12 @@
 // The reference books' rules that need no table: configuration per code, codes and levels,
 // branch directories, results and placement, the user page's rights.
+#include <gtest/gtest.h>
+
+#include "app/CommonProcedures.h"
+#include "app/Login.h"
 #include "references/ReferenceCodes.h"
 #include "references/ReferenceConfig.h"
 #include "references/UserPageRules.h"
-#include "app/CommonProcedures.h"
-#include "app/Login.h"
-
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {

@@ -2,7 +2,6 @@
 // browsing and must-choose, search by typing on the order's key, saving, deleting and the
 // question when an edit is cancelled.
 #include "RefFixture.h"
-
 #include "app/CommonProcedures.h"
 #include "app/Login.h"
 #include "references/IsmRemEditPage.h"
@@ -174,11 +173,16 @@ TEST_F(ReferenceViewTest, AddingAUserDrawsItsCodeAndStoresPasswordAndLevel) {
 TEST_F(ReferenceViewTest, ANonAdministratorKeepsAnotherUsersPassword) {
   const QString enc = uspass(u8("OLDPASS   "));
   const double u3 = enc.left(14).trimmed().toDouble(), u1 = enc.mid(14).trimmed().toDouble();
-  add_rows(u8("USERLIST"),
-           {{{"us_name", u8("IVANOV")}, {"us_code", u8("0001")}, {"user3", u3}, {"user1", u1},
-             {"user2", rights_field(u3, 2)}},
-            {{"us_name", u8("PETROV")}, {"us_code", u8("0002")}, {"user3", u3}, {"user1", u1},
-             {"user2", rights_field(u3, 6)}}});
+  add_rows(u8("USERLIST"), {{{"us_name", u8("IVANOV")},
+                             {"us_code", u8("0001")},
+                             {"user3", u3},
+                             {"user1", u1},
+                             {"user2", rights_field(u3, 2)}},
+                            {{"us_name", u8("PETROV")},
+                             {"us_code", u8("0002")},
+                             {"user3", u3},
+                             {"user1", u1},
+                             {"user2", rights_field(u3, 6)}}});
   g.user_name = u8("PETROV");
   ReferenceView v(env, user(6));
   ASSERT_TRUE(v.open(u8("V_NJUR")));
@@ -193,8 +197,11 @@ TEST_F(ReferenceViewTest, ANonAdministratorKeepsAnotherUsersPassword) {
   v.box_changed();
   v.press_ok();
   const auto rows = read_rows(u8("USERLIST"));
-  UserEntry e{rows[0]["us_name"].toString(), {}, rows[0]["user1"].toDouble(),
-              rows[0]["user2"].toDouble(), rows[0]["user3"].toDouble()};
+  UserEntry e{rows[0]["us_name"].toString(),
+              {},
+              rows[0]["user1"].toDouble(),
+              rows[0]["user2"].toDouble(),
+              rows[0]["user3"].toDouble()};
   EXPECT_EQ(stored_password(e), enc);
   EXPECT_EQ(rights_level(e), 2);
 }

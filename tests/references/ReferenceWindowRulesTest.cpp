@@ -1,11 +1,11 @@
 // The reference window's key handling and pages, without a window: search by typing over a
 // list of keys, and the page and button states of the four pages.
-#include "references/ReferencePages.h"
-#include "references/TypingSearch.h"
-
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include "references/ReferencePages.h"
+#include "references/TypingSearch.h"
 
 namespace ism {
 namespace {

@@ -1,11 +1,10 @@
 // The department page on tables: the next branch directory past deleted and hidden rows, the
 // copy source, and the folders of the year built from the templates or asked about first.
-#include "RefFixture.h"
+#include <QFile>
 
+#include "RefFixture.h"
 #include "references/ReferenceView.h"
 #include "references/ShipEditPage.h"
-
-#include <QFile>
 
 namespace ism::test {
 namespace {
@@ -16,14 +15,23 @@ class ShipEditPageTest : public RefFixture {
     g.SPR_user = root;  // departments' folders and the opener's year tables in one place
     g.office_docs = {{u8("C1 Руководство"), {}, {}, {}}};
     g.vessel_docs = {{u8("V1 Руководство"), {}, {}, {}}};
-    create(u8("OFFICE/head.dbf"), {{"prj_kod", 'C', 4}, {"prj_key", 'C', 10},
-                                   {"prj_parent", 'C', 10}, {"prj_numb", 'N', 4},
-                                   {"name", 'C', 100}, {"n0", 'N', 3}, {"n1", 'N', 3},
-                                   {"n2", 'N', 3}, {"n3", 'N', 3}, {"n4", 'N', 3},
+    create(u8("OFFICE/head.dbf"), {{"prj_kod", 'C', 4},
+                                   {"prj_key", 'C', 10},
+                                   {"prj_parent", 'C', 10},
+                                   {"prj_numb", 'N', 4},
+                                   {"name", 'C', 100},
+                                   {"n0", 'N', 3},
+                                   {"n1", 'N', 3},
+                                   {"n2", 'N', 3},
+                                   {"n3", 'N', 3},
+                                   {"n4", 'N', 3},
                                    {"n5", 'N', 3}});
     g.dir_bas = g.dir_bas4;
-    add_rows(u8("HEAD"), {{{"prj_kod", u8("   1")}, {"prj_key", u8("1_")},
-                           {"prj_parent", u8("0_")}, {"name", u8("Форма 1")}, {"n5", 3}}});
+    add_rows(u8("HEAD"), {{{"prj_kod", u8("   1")},
+                           {"prj_key", u8("1_")},
+                           {"prj_parent", u8("0_")},
+                           {"name", u8("Форма 1")},
+                           {"n5", 3}}});
   }
 
   std::unique_ptr<ReferenceView> open_admin_list() {
@@ -94,10 +102,13 @@ TEST_F(ShipEditPageTest, CopiesAnotherDepartmentsFoldersOfThisYearOrElseThePrevi
     QList<int> source_years;  // years of ALFA that have an operative documents table
     QStringList copied;       // BRAVO's rows afterwards, as "key parent note"
   };
-  const QStringList from_2004{u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"), u8("3_ 1_ Папка 2004")};
+  const QStringList from_2004{u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"),
+                              u8("3_ 1_ Папка 2004")};
   const Case cases[] = {
       {"previous year only", {2004}, from_2004},
-      {"this year first", {2004, 2005}, {u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"), u8("3_ 1_ Папка 2005")}},
+      {"this year first",
+       {2004, 2005},
+       {u8("1_ 0_ BRAVO"), u8("2_ 1_ ВХОДЯЩАЯ ПОЧТА"), u8("3_ 1_ Папка 2005")}},
       {"no year at all", {}, {}},  // BRAVO keeps the empty table of the new-year set
   };
   int n = 0;
@@ -111,13 +122,22 @@ TEST_F(ShipEditPageTest, CopiesAnotherDepartmentsFoldersOfThisYearOrElseThePrevi
       create(source + u'/' + QString::number(year) + QStringLiteral("/userdocs.dbf"),
              userdocs_structure());
       add_rows(u8("USERDOCS"),
-               {{{"doc_key", u8("1_")}, {"doc_parent", u8("0_")}, {"typ_doc", u8("F")},
+               {{{"doc_key", u8("1_")},
+                 {"doc_parent", u8("0_")},
+                 {"typ_doc", u8("F")},
                  {"doc_note", source_name}},
-                {{"doc_key", u8("2_")}, {"doc_parent", u8("1_")}, {"typ_doc", u8("F")},
-                 {"doc_note", u8("ВХОДЯЩАЯ ПОЧТА")}, {"doc_syst", u8("S")}},
-                {{"doc_key", u8("3_")}, {"doc_parent", u8("1_")}, {"typ_doc", u8("F")},
+                {{"doc_key", u8("2_")},
+                 {"doc_parent", u8("1_")},
+                 {"typ_doc", u8("F")},
+                 {"doc_note", u8("ВХОДЯЩАЯ ПОЧТА")},
+                 {"doc_syst", u8("S")}},
+                {{"doc_key", u8("3_")},
+                 {"doc_parent", u8("1_")},
+                 {"typ_doc", u8("F")},
                  {"doc_note", u8("Папка %1").arg(year)}},
-                {{"doc_key", u8("4_")}, {"doc_parent", u8("3_")}, {"typ_doc", u8("D")},
+                {{"doc_key", u8("4_")},
+                 {"doc_parent", u8("3_")},
+                 {"typ_doc", u8("D")},
                  {"doc_note", u8("Акт")}}},
                rel);
     }

@@ -1,8 +1,4 @@
-#include "app/ui/AdminDialog.h"
-
-#include "app/ApplicationTestInstallation.h"
-#include "app/ui/Application.h"
-#include "platform/ScriptedPrompter.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,7 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
+
+#include "app/ApplicationTestInstallation.h"
+#include "app/ui/AdminDialog.h"
+#include "app/ui/Application.h"
+#include "platform/ScriptedPrompter.h"
 
 namespace ism {
 namespace {

@@ -1,18 +1,17 @@
 // The window of the shared record editor: bound boxes change the buffer, cmdOK follows
 // check_save, OK saves and closes only on success, Cancel writes nothing, and the main window
 // cannot be closed while the editor is open.
-#include "app/ui/EditFormDialog.h"
-
-#include "app/EditForm.h"
-#include "app/ui/Application.h"
-#include "app/ui/Txt.h"
-#include "data/Counters.h"
-#include "data/DataFixture.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+
+#include "app/EditForm.h"
+#include "app/ui/Application.h"
+#include "app/ui/EditFormDialog.h"
+#include "app/ui/Txt.h"
+#include "data/Counters.h"
+#include "data/DataFixture.h"
 
 namespace ism {
 namespace {

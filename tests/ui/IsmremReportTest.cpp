@@ -1,13 +1,13 @@
 // The report "ISMREM" as the menu command composes it: the page header carries the company and
 // the moment of printing from the application's clock.
-#include "app/IsmremReport.h"
-
-#include "app/Settings.h"
-#include "xbase/Table.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "app/IsmremReport.h"
+#include "app/Settings.h"
+#include "xbase/Table.h"
 
 namespace ism {
 namespace {

@@ -1,11 +1,12 @@
-#include "app/LoginPassword.h"
-#include "app/ui/PasswordDialog.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
+
+#include "app/LoginPassword.h"
+#include "app/ui/PasswordDialog.h"
 
 namespace ism {
 namespace {

@@ -1,22 +1,22 @@
-#include "app/ui/MainWindow.h"
-
-#include "app/ApplicationTestInstallation.h"
-#include "app/CommonProcedures.h"
-#include "app/ui/Application.h"
-#include "app/ui/Toolbar.h"
-#include "platform/ScriptedPrompter.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
+
+#include "app/ApplicationTestInstallation.h"
+#include "app/CommonProcedures.h"
+#include "app/ui/Application.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Toolbar.h"
+#include "platform/ScriptedPrompter.h"
 
 namespace ism {
 namespace {
@@ -49,7 +49,8 @@ class MainWindowTest : public ::testing::Test {
     app_->set_user_list(std::make_unique<OneUser>(rht));
     // The login dialog is answered as soon as it shows.
     answer_password("pw");
-    ASSERT_TRUE(app_->start()) << prompter_.dialogs().join("|").toStdString() << " status " << app_->exit_status();
+    ASSERT_TRUE(app_->start()) << prompter_.dialogs().join("|").toStdString() << " status "
+                               << app_->exit_status();
   }
   void answer_password(const QString& typed) {
     QTimer::singleShot(0, [typed] {
@@ -65,8 +66,7 @@ class MainWindowTest : public ::testing::Test {
     return app_->main_window()->bar_action(popup, n);
   }
   // A fake single-instance window that records its release.
-  void register_fake(const QString& name, QStringList* released = nullptr,
-                     QVariantMap props = {}) {
+  void register_fake(const QString& name, QStringList* released = nullptr, QVariantMap props = {}) {
     app_->registry().add_window(name, [name, released, props](Application&, const QString&) {
       auto* w = new QWidget;
       w->setWindowTitle(name);

@@ -1,12 +1,6 @@
 // The lookup field as the user drives it: on a form the real picker hands its row back (or,
 // cancelled, keeps or clears the value) and the focus moves on or back; in a grid column the
 // cell's editor checks, picks and moves to the next cell of the row.
-#include "references/RefFixture.h"
-
-#include "references/ui/RefCall.h"
-#include "references/ui/RefCallDelegate.h"
-#include "references/ui/ViewKls.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +9,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "references/RefFixture.h"
+#include "references/ui/RefCall.h"
+#include "references/ui/RefCallDelegate.h"
+#include "references/ui/ViewKls.h"
 
 namespace ism::test {
 namespace {
@@ -41,8 +40,10 @@ class RefCallTest : public RefFixture {
       if (!picker) return;
       picker_seen = true;
       for (QChar c : row) key(picker->grid(), c.unicode(), Qt::NoModifier, QString(c));
-      if (action == PickerAction::Choose) key(picker->grid(), Qt::Key_Return, {}, u8("\r"));
-      else picker->cancel_button()->click();
+      if (action == PickerAction::Choose)
+        key(picker->grid(), Qt::Key_Return, {}, u8("\r"));
+      else
+        picker->cancel_button()->click();
     });
   }
 
@@ -101,8 +102,8 @@ TEST_F(RefCallTest, PickerOnAFormHandsBackItsRowOrKeepsTheValueWhenCancelled) {
     ASSERT_TRUE(picker_seen) << c.name;
     EXPECT_EQ(f->code, u8(c.code)) << c.name;
     EXPECT_EQ(f->field->ref_name()->text(), u8(c.shown)) << c.name;
-    EXPECT_EQ(f->host.focusWidget(), c.moves_on ? static_cast<QWidget*>(f->next)
-                                                      : f->field->ref_name())
+    EXPECT_EQ(f->host.focusWidget(),
+              c.moves_on ? static_cast<QWidget*>(f->next) : f->field->ref_name())
         << c.name;
   }
 }
@@ -124,8 +125,10 @@ TEST_F(RefCallTest, CheckMovesTheFocusOnOnlyAfterEnterOrDownWithAKnownName) {
     auto f = form();
     f->field->ref_name()->setText(u8(c.typed));
     f->field->field().box = u8(c.typed);
-    if (c.leave_key) key(f->field->ref_name(), c.leave_key);
-    else f->next->setFocus();
+    if (c.leave_key)
+      key(f->field->ref_name(), c.leave_key);
+    else
+      f->next->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(f->code, u8(c.code)) << c.typed;
     EXPECT_EQ(f->host.focusWidget() == f->next, c.focus_on_next) << c.typed;

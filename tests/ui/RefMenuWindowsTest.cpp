@@ -1,6 +1,20 @@
 // The reference windows as the running program opens them: the two items of the main menu and
 // the toolbar's list of reference books, each clicked through to its window and closed again.
 // ISM_REF_SHOTS=DIR keeps a picture of each.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
 #include "app/CommonProcedures.h"
 #include "app/Installation.h"
 #include "app/ui/Application.h"
@@ -9,19 +23,6 @@
 #include "platform/ScriptedPrompter.h"
 #include "references/ui/RefList.h"
 #include "references/ui/ViewKls.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTableWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <functional>
-#include <memory>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {

@@ -1,11 +1,10 @@
 // The department page and a running documents window: saving a department's folders switches
 // the window's technical-report view off, and an operative documents table open in the window
 // leaves the department with the empty table of the new-year set.
-#include "references/RefFixture.h"
-
 #include "documents/StoreFixture.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "references/RefFixture.h"
 #include "references/ReferenceView.h"
 #include "references/ShipEditPage.h"
 #include "references/ui/ShipPageHooks.h"
@@ -43,14 +42,16 @@ class RefShipHooksTest : public RefFixture {
     for (int i = 0; i < 5; ++i) {
       *dirs[i] = root + u'/' + QLatin1String(bases[i]);
       QDir().mkpath(*dirs[i]);
-      EXPECT_TRUE(xbase::Table::create((*dirs[i] + u8("/head.dbf")).toStdString(),
-                                       old_head_fields())
-                      .ok());
+      EXPECT_TRUE(
+          xbase::Table::create((*dirs[i] + u8("/head.dbf")).toStdString(), old_head_fields()).ok());
       sections[i]->append({u8("Раздел 1"), u8("Книга"), u8("Section 1"), u8("Book")});
     }
     g.dir_bas = g.dir_bas4;
-    add_rows(u8("HEAD"), {{{"prj_kod", u8("   1")}, {"prj_key", u8("1_")},
-                           {"prj_parent", u8("0_")}, {"name", u8("Форма 1")}, {"n5", 3}}});
+    add_rows(u8("HEAD"), {{{"prj_kod", u8("   1")},
+                           {"prj_key", u8("1_")},
+                           {"prj_parent", u8("0_")},
+                           {"name", u8("Форма 1")},
+                           {"n5", 3}}});
     g.dir_bas = g.dir_bas1;
     documents = std::make_unique<IsmWindow>(host);
   }

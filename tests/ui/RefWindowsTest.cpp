@@ -2,12 +2,6 @@
 // fills the search box, the pages switch the controls, the user page hides another user's
 // password boxes, and the lookup field checks a typed name. ISM_REF_SHOTS=DIR saves a picture
 // of each page there.
-#include "references/RefFixture.h"
-
-#include "references/ui/EdKls.h"
-#include "references/ui/RefCall.h"
-#include "references/ui/ViewKls.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -15,6 +9,11 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+
+#include "references/RefFixture.h"
+#include "references/ui/EdKls.h"
+#include "references/ui/RefCall.h"
+#include "references/ui/ViewKls.h"
 
 namespace ism::test {
 namespace {
@@ -54,9 +53,13 @@ TEST_F(RefWindowsTest, EditPagesShowTheirBoxes) {
   add_rows(u8("USERLIST"), {{{"us_name", u8("ADMIN")}, {"us_code", u8("0001")}},
                             {{"us_name", u8("IVANOV")}, {"us_code", u8("0002")}}});
   add_rows(u8("ISM_TYP"), {{{"kod_typ", u8("1")}, {"name_typ", u8("Цели и требования")}}});
-  add_rows(u8("ISM_REM"), {{{"kod_typ", u8("1")}, {"name_ism", u8("2")}, {"kod_ism", u8("1_2_")},
-                            {"name_typ", u8("Цели и требования")}, {"note_ism", u8("Описание")}}});
-  add_rows(u8("POSITION"), {{{"name", u8("Master")}, {"namer", u8("Капитан")}, {"numb", u8("001")}}});
+  add_rows(u8("ISM_REM"), {{{"kod_typ", u8("1")},
+                            {"name_ism", u8("2")},
+                            {"kod_ism", u8("1_2_")},
+                            {"name_typ", u8("Цели и требования")},
+                            {"note_ism", u8("Описание")}}});
+  add_rows(u8("POSITION"),
+           {{{"name", u8("Master")}, {"namer", u8("Капитан")}, {"numb", u8("001")}}});
   for (const char* code : {"V_NSHIP_ADM", "V_NJUR", "V_NISMTYP", "V_NISMREM", "V_NPOSIT"}) {
     ViewKls w(g, prompter, clock, u8(code), 50, 150, QString(), false);
     ASSERT_TRUE(w.opened()) << code;

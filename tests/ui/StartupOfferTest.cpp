@@ -1,5 +1,12 @@
 // Start-up without an installation: the program offers one before the settings are restored;
 // the demo's administrator logs in when no user was named; Cancel leads to the settings form.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include "app/InstallationOffer.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
@@ -7,12 +14,6 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "platform/ScriptedPrompter.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 namespace ism {
 namespace {

@@ -46,8 +46,10 @@ TEST_P(CdxFixture, TagsMatchTheRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Files, CdxFixture,
     ::testing::Values(
-        Fixture{"infused-dbf/foxprodb/calls.dbf", "infused-dbf/foxprodb/calls.CDX", "CALL_ID,CONTACT_ID"},
-        Fixture{"infused-dbf/foxprodb/contacts.dbf", "infused-dbf/foxprodb/contacts.CDX", "CONTACT_ID,TYPE_ID"},
+        Fixture{"infused-dbf/foxprodb/calls.dbf", "infused-dbf/foxprodb/calls.CDX",
+                "CALL_ID,CONTACT_ID"},
+        Fixture{"infused-dbf/foxprodb/contacts.dbf", "infused-dbf/foxprodb/contacts.CDX",
+                "CONTACT_ID,TYPE_ID"},
         Fixture{"infused-dbf/foxprodb/setup.dbf", "infused-dbf/foxprodb/setup.CDX", "KEY_NAME"},
         Fixture{"infused-dbf/foxprodb/types.dbf", "infused-dbf/foxprodb/types.CDX", "TYPE_ID"},
         Fixture{"dbd-xbase/rooms.dbf", "dbd-xbase/rooms.cdx", "ROOMNAME,FACILITY,AUDIO,MAIN,FILM"},
@@ -77,7 +79,8 @@ TEST(CdxFixture, RebuildingNorthwindOrdersGivesVisualFoxProsKeys) {
   auto vfp = CdxIndex::open(**vfp_table, testdata("xsharp/northwind/orders.cdx"));
   ASSERT_TRUE(vfp.ok()) << vfp.error().message;
   std::vector<TagSpec> specs;
-  for (const TagInfo& t : (*vfp)->tags()) specs.push_back({t.name, t.key, t.filter, t.unique, t.descending});
+  for (const TagInfo& t : (*vfp)->tags())
+    specs.push_back({t.name, t.key, t.filter, t.unique, t.descending});
 
   OpenOptions ex;
   ex.mode = OpenMode::Exclusive;
@@ -124,7 +127,8 @@ TEST(CdxFixture, KeysInIndexOrder) {
   ASSERT_TRUE(entries.ok());
   ASSERT_EQ(entries->size(), 16u);
   for (size_t i = 0; i < entries->size(); ++i) {
-    EXPECT_EQ(decode_int_key(reinterpret_cast<const uint8_t*>((*entries)[i].key.data())), int(i + 1));
+    EXPECT_EQ(decode_int_key(reinterpret_cast<const uint8_t*>((*entries)[i].key.data())),
+              int(i + 1));
   }
 }
 

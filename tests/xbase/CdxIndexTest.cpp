@@ -12,8 +12,8 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
 using testing::must;
+using testing::TempDir;
 
 const std::vector<FieldSpec> kFields = {{"KOD", FieldType::Character, 4},
                                         {"NAME", FieldType::Character, 20},
@@ -25,8 +25,10 @@ TagSpec tag(std::string name, std::string key, std::string filter = "", bool uni
   return TagSpec{std::move(name), std::move(key), std::move(filter), unique, descending};
 }
 
-const std::vector<TagSpec> kTags = {tag("kod", "kod+DTOS(dat)"), tag("name", "UPPER(name)"),
-                                    tag("num", "num"),           tag("dat", "dat"),
+const std::vector<TagSpec> kTags = {tag("kod", "kod+DTOS(dat)"),
+                                    tag("name", "UPPER(name)"),
+                                    tag("num", "num"),
+                                    tag("dat", "dat"),
                                     tag("named", "name", "!EMPTY(name)"),
                                     tag("down", "kod", "", false, true),
                                     tag("uniq", "LEFT(name,3)", "", true)};
@@ -68,8 +70,10 @@ class CdxIndexTest : public ::testing::Test {
     std::mt19937 rng(seed);
     for (int i = 0; i < n; ++i) {
       std::string kod = std::to_string(rng() % 50);
-      ASSERT_OK(add(*table_, kod, i % 17 == 0 ? "" : random_name(rng), static_cast<double>(rng() % 2000) - 1000,
-                    Date::from_ymd(2000 + static_cast<int>(rng() % 20), 1 + static_cast<int>(rng() % 12), 1)));
+      ASSERT_OK(add(*table_, kod, i % 17 == 0 ? "" : random_name(rng),
+                    static_cast<double>(rng() % 2000) - 1000,
+                    Date::from_ymd(2000 + static_cast<int>(rng() % 20),
+                                   1 + static_cast<int>(rng() % 12), 1)));
     }
   }
 
@@ -136,7 +140,8 @@ TEST_F(CdxIndexTest, BuildSeesEveryRecordOnceWhereverItIs) {
   ASSERT_OK(table_->replace(1, std::string("unsaved")));
   ASSERT_OK(table_->go(7));
   ASSERT_OK(table_->replace(1, std::string("changed")));
-  auto idx = CdxIndex::create(*table_, {tag("name", "name"), tag("uniq", "LEFT(name,3)", "", true)});
+  auto idx =
+      CdxIndex::create(*table_, {tag("name", "name"), tag("uniq", "LEFT(name,3)", "", true)});
   ASSERT_TRUE(idx.ok()) << idx.error().message;
   index_ = std::move(*idx);
   ASSERT_OK(table_->top());  // writes the changed record: the tags must not take it twice
@@ -193,7 +198,8 @@ TEST(CdxNullKeys, NullSortsFirstAndFollowsChanges) {
       ASSERT_OK(t->set_null(1));
     }
   }
-  auto idx = CdxIndex::create(*t, {tag("who", "who"), tag("both", "kod+who"), tag("when", "when"), tag("kod", "kod")});
+  auto idx = CdxIndex::create(
+      *t, {tag("who", "who"), tag("both", "kod+who"), tag("when", "when"), tag("kod", "kod")});
   ASSERT_TRUE(idx.ok()) << idx.error().message;
   auto& index = **idx;
   const std::vector<TagInfo>& tags = index.tags();
@@ -213,8 +219,20 @@ TEST(CdxNullKeys, NullSortsFirstAndFollowsChanges) {
   };
   using Keys = std::vector<std::pair<std::string, uint32_t>>;
   auto null_key = [](size_t length) { return std::string(1, '\0') + std::string(length - 1, ' '); };
-  EXPECT_EQ(keys(0), (Keys{{null_key(5), 2}, {"\x80" "al  ", 3}, {"\x80" "bob ", 1}}));
-  EXPECT_EQ(keys(1), (Keys{{null_key(7), 2}, {"\x80" "K al  ", 3}, {"\x80" "K bob ", 1}}));
+  EXPECT_EQ(keys(0), (Keys{{null_key(5), 2},
+                           {"\x80"
+                            "al  ",
+                            3},
+                           {"\x80"
+                            "bob ",
+                            1}}));
+  EXPECT_EQ(keys(1), (Keys{{null_key(7), 2},
+                           {"\x80"
+                            "K al  ",
+                            3},
+                           {"\x80"
+                            "K bob ",
+                            1}}));
   EXPECT_EQ(keys(2)[0], (std::pair<std::string, uint32_t>{std::string(9, '\0'), 2}));
 
   ASSERT_OK(t->go(1));
@@ -222,7 +240,13 @@ TEST(CdxNullKeys, NullSortsFirstAndFollowsChanges) {
   ASSERT_OK(t->go(2));
   ASSERT_OK(t->replace(0, std::string("cy")));
   ASSERT_OK(t->flush());
-  EXPECT_EQ(keys(0), (Keys{{null_key(5), 1}, {"\x80" "al  ", 3}, {"\x80" "cy  ", 2}}));
+  EXPECT_EQ(keys(0), (Keys{{null_key(5), 1},
+                           {"\x80"
+                            "al  ",
+                            3},
+                           {"\x80"
+                            "cy  ",
+                            2}}));
   auto report = index.check();
   ASSERT_TRUE(report.ok()) << report.error().message;
   for (const std::string& p : report->problems) ADD_FAILURE() << p;
@@ -248,7 +272,8 @@ TEST_F(CdxIndexTest, RemovingMostKeysFreesPagesForReuse) {
   ASSERT_OK(table_->flush());
   ASSERT_OK(index_->flush());
   expect_consistent();
-  EXPECT_LE(std::filesystem::file_size(index_->path()), size_before + 8 * 512);  // freed pages came back
+  EXPECT_LE(std::filesystem::file_size(index_->path()),
+            size_before + 8 * 512);  // freed pages came back
 }
 
 TEST_F(CdxIndexTest, OrdersDriveNavigation) {
@@ -268,7 +293,8 @@ TEST_F(CdxIndexTest, OrdersDriveNavigation) {
   std::vector<uint32_t> down = walk();
   auto kod_entries = index_->entries(index_->find_tag("down"));
   ASSERT_EQ(down.size(), kod_entries->size());
-  for (size_t i = 0; i < down.size(); ++i) EXPECT_EQ(down[i], (*kod_entries)[down.size() - 1 - i].recno);
+  for (size_t i = 0; i < down.size(); ++i)
+    EXPECT_EQ(down[i], (*kod_entries)[down.size() - 1 - i].recno);
   ASSERT_OK(table_->go(down[0]));
   ASSERT_OK(table_->set_deleted(true));
   ASSERT_OK(table_->flush());
@@ -435,7 +461,8 @@ TEST_F(CdxIndexTest, DamagedFilesGiveErrors) {
       {"root beyond the file", tag_header, le(0x40000000)},
       {"root not on a page", tag_header, le(root + 3)},
       {"leaf chain loops", leaf + 8, le(leaf)},
-      {"interior child is itself", root + 12 + 20 + 4, std::string{char(root >> 24), char(root >> 16), char(root >> 8), char(root)}},
+      {"interior child is itself", root + 12 + 20 + 4,
+       std::string{char(root >> 24), char(root >> 16), char(root >> 8), char(root)}},
       {"leaf bit widths", leaf + 20, std::string("\x30\x30\x30\x09", 4)},
       {"leaf key count", leaf + 2, std::string("\xFF\x00", 2)},
       {"directory names garbage", 1024 + 24, std::string(40, '\x01')},

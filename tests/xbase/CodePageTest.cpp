@@ -67,7 +67,7 @@ TEST(CodePage, KnownLettersAndCase) {
 TEST(CodePage, RefusesWhatItCannotStore) {
   const CodePage& w = CodePage::get(1251);
   EXPECT_EQ(w.from_utf8("漢").error().kind, ErrorKind::Invalid);
-  EXPECT_EQ(w.from_utf8("\xC3").error().kind, ErrorKind::Invalid);   // cut sequence
+  EXPECT_EQ(w.from_utf8("\xC3").error().kind, ErrorKind::Invalid);  // cut sequence
   EXPECT_EQ(w.from_utf8("\xFF\x41").error().kind, ErrorKind::Invalid);
 }
 

@@ -47,7 +47,8 @@ struct PackCrash {
 class PackInterrupted : public ::testing::TestWithParam<PackCrash> {
  protected:
   void SetUp() override {
-    ASSERT_OK(Table::create(dir_ / "t.dbf", {{"KOD", FieldType::Character, 1}, {"NOTE", FieldType::Memo}}));
+    ASSERT_OK(Table::create(dir_ / "t.dbf",
+                            {{"KOD", FieldType::Character, 1}, {"NOTE", FieldType::Memo}}));
     {
       auto t = open_or_die(dir_ / "t.dbf", {.mode = OpenMode::Exclusive});
       ASSERT_TRUE(t);
@@ -72,9 +73,9 @@ class PackInterrupted : public ::testing::TestWithParam<PackCrash> {
 
 TEST_P(PackInterrupted, OpensConsistent) {
   const PackCrash& c = GetParam();
-  const std::vector<std::string> before{"A=" + memo_of('A'),  "*B=" + memo_of('B'),
-                                        "C=" + memo_of('C'),  "*D=" + memo_of('D'),
-                                        "E=" + memo_of('E'),  "F=" + memo_of('F')};
+  const std::vector<std::string> before{"A=" + memo_of('A'), "*B=" + memo_of('B'),
+                                        "C=" + memo_of('C'), "*D=" + memo_of('D'),
+                                        "E=" + memo_of('E'), "F=" + memo_of('F')};
   const std::vector<std::string> after{"A=" + memo_of('A'), "C=" + memo_of('C'),
                                        "E=" + memo_of('E'), "F=" + memo_of('F')};
   const auto packed_dbf = packed_dir_ / "t.dbf", packed_memo = packed_dir_ / "t.fpt";

@@ -14,9 +14,9 @@ namespace {
 // PRJ_KOD C4, PRJ_PARENT C10, PRJ_NUMB N4, DOC_DATE D, VAL_ENGNAM C10, AMOUNT N10.2, FLAG L,
 // NUM_I I, STAMP T.
 std::vector<FieldLayout> layout() {
-  return {{"PRJ_KOD", 'C', 1, 4, 0},    {"PRJ_parent", 'C', 5, 10, 0}, {"PRJ_NUMB", 'N', 15, 4, 0},
-          {"DOC_DATE", 'D', 19, 8, 0},  {"val_engnam", 'C', 27, 10, 0}, {"AMOUNT", 'N', 37, 10, 2},
-          {"FLAG", 'L', 47, 1, 0},      {"NUM_I", 'I', 48, 4, 0},       {"STAMP", 'T', 52, 8, 0}};
+  return {{"PRJ_KOD", 'C', 1, 4, 0},   {"PRJ_parent", 'C', 5, 10, 0},  {"PRJ_NUMB", 'N', 15, 4, 0},
+          {"DOC_DATE", 'D', 19, 8, 0}, {"val_engnam", 'C', 27, 10, 0}, {"AMOUNT", 'N', 37, 10, 2},
+          {"FLAG", 'L', 47, 1, 0},     {"NUM_I", 'I', 48, 4, 0},       {"STAMP", 'T', 52, 8, 0}};
 }
 
 struct Record {
@@ -71,17 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"prj_kod+STR(VAL(PRJ_parent),10,0)+STR(PRJ_numb,4,0)", "AB12        12   3"},
         TextCase{"STR(VAL(prj_parent),10,0)+DTOS(doc_date)", "        1220050314"},
         TextCase{"DTOS(doc_date)+val_engnam", "20050314Oil       "},
-        TextCase{"prj_kod+str(prj_numb,3,0)", "AB12  3"},
-        TextCase{"STR(amount,8,2)", "  -12.50"}, TextCase{"STR(amount)", "       -13"},
-        TextCase{"STR(2.5,3,0)", "  3"}, TextCase{"STR(12345,3)", "***"},
-        TextCase{"STR(1.25,3,2)", "1.3"}, TextCase{"UPPER(val_engnam)", "OIL       "},
-        TextCase{"LOWER(prj_kod)", "ab12"}, TextCase{"ALLTRIM(val_engnam)+\"|\"", "Oil|"},
-        TextCase{"val_engnam-'x'", "Oilx       "}, TextCase{"LEFT(prj_kod,2)", "AB"},
-        TextCase{"RIGHT(prj_kod,2)", "12"}, TextCase{"SUBSTR(prj_kod,2,2)", "B1"},
-        TextCase{"SUBS(prj_kod,3)", "12"}, TextCase{"PADL(ALLT(val_engnam),5)", "  Oil"},
-        TextCase{"IIF(flag,'y','n')", "y"}, TextCase{"DTOS(stamp)", "20050314"},
-        TextCase{"DTOS(doc_date+20)", "20050403"}, TextCase{"alias->prj_kod", "AB12"},
-        TextCase{"[x]+'y'+\"z\"", "xyz"}));
+        TextCase{"prj_kod+str(prj_numb,3,0)", "AB12  3"}, TextCase{"STR(amount,8,2)", "  -12.50"},
+        TextCase{"STR(amount)", "       -13"}, TextCase{"STR(2.5,3,0)", "  3"},
+        TextCase{"STR(12345,3)", "***"}, TextCase{"STR(1.25,3,2)", "1.3"},
+        TextCase{"UPPER(val_engnam)", "OIL       "}, TextCase{"LOWER(prj_kod)", "ab12"},
+        TextCase{"ALLTRIM(val_engnam)+\"|\"", "Oil|"}, TextCase{"val_engnam-'x'", "Oilx       "},
+        TextCase{"LEFT(prj_kod,2)", "AB"}, TextCase{"RIGHT(prj_kod,2)", "12"},
+        TextCase{"SUBSTR(prj_kod,2,2)", "B1"}, TextCase{"SUBS(prj_kod,3)", "12"},
+        TextCase{"PADL(ALLT(val_engnam),5)", "  Oil"}, TextCase{"IIF(flag,'y','n')", "y"},
+        TextCase{"DTOS(stamp)", "20050314"}, TextCase{"DTOS(doc_date+20)", "20050403"},
+        TextCase{"alias->prj_kod", "AB12"}, TextCase{"[x]+'y'+\"z\"", "xyz"}));
 
 // Upper case follows the table's code page (1251 here), Cyrillic letters and Ё included.
 TEST(Expr, UpperUsesTheCodePage) {
@@ -118,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LogicCase{"!EMPTY(val_engnam)", true}, LogicCase{"EMPTY(prj_parent)", false},
                       LogicCase{".NOT.DELETED()", true}, LogicCase{"prj_kod = 'AB'", true},
                       LogicCase{"prj_kod == 'AB'", false}, LogicCase{"prj_kod == 'AB12'", true},
-                      LogicCase{"prj_kod <> 'AB12'", false}, LogicCase{"prj_numb > 2 .AND. amount < 0", true},
+                      LogicCase{"prj_kod <> 'AB12'", false},
+                      LogicCase{"prj_numb > 2 .AND. amount < 0", true},
                       LogicCase{"prj_numb > 5 .or. flag", true}, LogicCase{"'B1' $ prj_kod", true},
                       LogicCase{"TRIM(UPPER(val_engnam))==\"OIL\"", true},
                       LogicCase{"doc_date > {}", true}, LogicCase{"BETWEEN(prj_numb, 1, 3)", true},
@@ -137,7 +137,8 @@ TEST_P(ExprError, IsAClearCompileError) {
   auto e = Expr::compile(GetParam().expr, fields);
   ASSERT_FALSE(e.ok()) << GetParam().expr;
   EXPECT_EQ(e.error().kind, ErrorKind::Invalid);
-  EXPECT_NE(e.error().message.find(GetParam().message_part), std::string::npos) << e.error().message;
+  EXPECT_NE(e.error().message.find(GetParam().message_part), std::string::npos)
+      << e.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"DTOS()", "wrong number of arguments to DTOS()"},
                       ErrorCase{"prj_kod + prj_numb", "type mismatch"},
                       ErrorCase{"prj_kod +", "unexpected end"}, ErrorCase{"(prj_kod", "missing )"},
-                      ErrorCase{"'abc", "unterminated string"}, ErrorCase{"prj_kod prj_kod", "unexpected text"},
+                      ErrorCase{"'abc", "unterminated string"},
+                      ErrorCase{"prj_kod prj_kod", "unexpected text"},
                       ErrorCase{"", "unexpected end"}));
 
 TEST(Expr, DeepNestingIsRefusedNotACrash) {
@@ -184,10 +186,14 @@ TEST(Expr, KeyKindsAndSizes) {
     const char* expr;
     KeyKind kind;
     int size;
-  } cases[] = {{"prj_kod+DTOS(doc_date)", KeyKind::Character, 12}, {"prj_numb", KeyKind::Numeric, 8},
-               {"num_i", KeyKind::Integer, 4},   {"num_i+1", KeyKind::Numeric, 8},
-               {"doc_date", KeyKind::Date, 8},   {"stamp", KeyKind::DateTime, 8},
-               {"flag", KeyKind::Logical, 1},    {"TRIM(val_engnam)", KeyKind::Character, 10}};
+  } cases[] = {{"prj_kod+DTOS(doc_date)", KeyKind::Character, 12},
+               {"prj_numb", KeyKind::Numeric, 8},
+               {"num_i", KeyKind::Integer, 4},
+               {"num_i+1", KeyKind::Numeric, 8},
+               {"doc_date", KeyKind::Date, 8},
+               {"stamp", KeyKind::DateTime, 8},
+               {"flag", KeyKind::Logical, 1},
+               {"TRIM(val_engnam)", KeyKind::Character, 10}};
   for (const auto& c : cases) {
     auto e = Expr::compile(c.expr, fields);
     ASSERT_TRUE(e.ok()) << c.expr;
@@ -222,9 +228,11 @@ namespace {
 // Numbers far outside any length or date (found by fuzzing) are cut, not undefined behaviour.
 TEST(Expr, HugeCountsAndDaysAreCut) {
   auto fields = layout();
-  for (const char* text : {"SUBSTR(prj_kod,111111111111111111111,2)", "LEFT(prj_kod,9999999999999999999999999999)",
-                           "RIGHT(prj_kod,-9999999999999999999999999999)", "DTOS(doc_date+9999999999999999999999999999)", "STR(1,5,99999999999999999999999)",
-                           "CHR(9999999999999999999999999999)", "STR(YEAR(doc_date+9999999999999999999999999999))"}) {
+  for (const char* text :
+       {"SUBSTR(prj_kod,111111111111111111111,2)", "LEFT(prj_kod,9999999999999999999999999999)",
+        "RIGHT(prj_kod,-9999999999999999999999999999)",
+        "DTOS(doc_date+9999999999999999999999999999)", "STR(1,5,99999999999999999999999)",
+        "CHR(9999999999999999999999999999)", "STR(YEAR(doc_date+9999999999999999999999999999))"}) {
     auto e = Expr::compile(text, fields);
     ASSERT_TRUE(e.ok()) << text << ": " << e.error().message;
     std::string k;

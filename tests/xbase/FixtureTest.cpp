@@ -6,8 +6,8 @@
 namespace xbase {
 namespace {
 
-using testing::open_or_die;
 using testing::must;
+using testing::open_or_die;
 using testing::testdata;
 
 OpenOptions read_only() {
@@ -107,10 +107,10 @@ TEST_P(MemoFixture, ReadsTheMemo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MemoFixture,
-    ::testing::Values(
-        MemoCase{"infused-dbf/dbase_83.dbf", 67, 512, 1, "DESC", "Our Original assortment"},
-        MemoCase{"dbfread/tests/cases/memotest.dbf", 3, 512, 2, "MEMO", "Bob memo"},
-        MemoCase{"infused-dbf/dbase_8b.dbf", 10, 512, 1, "MEMO", "First memo"}));
+    ::testing::Values(MemoCase{"infused-dbf/dbase_83.dbf", 67, 512, 1, "DESC",
+                               "Our Original assortment"},
+                      MemoCase{"dbfread/tests/cases/memotest.dbf", 3, 512, 2, "MEMO", "Bob memo"},
+                      MemoCase{"infused-dbf/dbase_8b.dbf", 10, 512, 1, "MEMO", "First memo"}));
 
 TEST(Fixture, DegenerateAndForeignHeaders) {
   auto polygon = open_or_die(testdata("infused-dbf/polygon.dbf"), read_only());

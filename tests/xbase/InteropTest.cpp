@@ -35,8 +35,8 @@ const Oracle kPerlXBase{"XBase", "libdbd-xbase-perl", {kPerl, "-MXBase", "-e", "
 
 bool installed(const Oracle& o) { return run_program(o.probe).status == 0; }
 
-#define SKIP_UNLESS_INSTALLED(oracle)                                                          \
-  if (!installed(oracle))                                                                    \
+#define SKIP_UNLESS_INSTALLED(oracle)                                                           \
+  if (!installed(oracle))                                                                       \
   GTEST_SKIP() << (oracle).package << " is not installed (apt-get install " << (oracle).package \
                << "); scripts/install-deps installs it"
 
@@ -44,11 +44,11 @@ bool installed(const Oracle& o) { return run_program(o.probe).status == 0; }
 // dBASE III in 866 as old installations have them.
 struct Layout {
   const char* name;
-  const char* records;                 // fixture in interop/
+  const char* records;  // fixture in interop/
   int codepage;
   std::vector<std::string> ismdb_create;  // options and fields of `ismdb create`
-  const char* dbf_kind;                // python3-dbf's dbf_type
-  const char* dbf_fields;              // python3-dbf's field list
+  const char* dbf_kind;                   // python3-dbf's dbf_type
+  const char* dbf_fields;                 // python3-dbf's field list
 };
 const Layout kVfp{"vfp",
                   "vfp_records.jsonl",
@@ -88,7 +88,8 @@ class Interop : public ::testing::Test {
     EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
   }
 
-  std::vector<std::string> reader(const Oracle& o, const Layout& l, const std::filesystem::path& t) {
+  std::vector<std::string> reader(const Oracle& o, const Layout& l,
+                                  const std::filesystem::path& t) {
     if (&o == &kDbfread) return {kPython, interop("dbfread_dump.py"), t.string()};
     if (&o == &kPyDbf) return {kPython, interop("dbf_dump.py"), t.string()};
     return {kPerl, interop("xbase_dump.pl"), t.string(), std::to_string(l.codepage)};
@@ -174,8 +175,8 @@ TEST_F(Interop, PerlXBaseTables) {
   SKIP_UNLESS_INSTALLED(kPerlXBase);
   const auto table = dir_ / "perl.dbf";
   const auto [head, tail] = split_last(interop(kDbase3.records));
-  auto r = run_program({kPerl, interop("xbase_write.pl"), head, table.string(), "866",
-                        "KOD:C:10", "NAME:C:40", "SUM:N:12:2", "DAT:D:8", "FLAG:L:1", "NOTE:M:10"});
+  auto r = run_program({kPerl, interop("xbase_write.pl"), head, table.string(), "866", "KOD:C:10",
+                        "NAME:C:40", "SUM:N:12:2", "DAT:D:8", "FLAG:L:1", "NOTE:M:10"});
   ASSERT_EQ(r.status, 0) << r.err;
   expect_same_records({ISMDB_EXE, "dump", "--codepage", "866", table.string()}, head);
   r = run_program({ISMDB_EXE, "check", table.string()});

@@ -45,9 +45,10 @@ void expect_one_line_error(const testing::ProgramResult& r) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
-const std::vector<std::string> kFields{
-    "KOD:C:4:binary", "NAME:C:30", "SUM:N:12:2", "DAT:D", "STAMP:T", "OK:L", "CNT:I", "PRICE:Y",
-    "RATE:B", "NOTE:M", "DATA:M:binary", "OBJ:G", "OPT:N:5:null", "VC:V:10"};
+const std::vector<std::string> kFields{"KOD:C:4:binary", "NAME:C:30", "SUM:N:12:2",    "DAT:D",
+                                       "STAMP:T",        "OK:L",      "CNT:I",         "PRICE:Y",
+                                       "RATE:B",         "NOTE:M",    "DATA:M:binary", "OBJ:G",
+                                       "OPT:N:5:null",   "VC:V:10"};
 
 // Every kind of value the dump format has, nulls, a deleted record, generated codes with
 // control bytes, and memos longer than a block.
@@ -150,8 +151,8 @@ class IsmdbCheck : public ::testing::Test {
     auto r = ismdb({"check", path_.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(problem), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "ismdb: " + path_.string() + ": " + std::to_string(count) +
-                         " problem(s) found\n");
+    EXPECT_EQ(r.err,
+              "ismdb: " + path_.string() + ": " + std::to_string(count) + " problem(s) found\n");
   }
 
   TempDir dir_;
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"UnknownCommand", {"frobnicate"}, nullptr, "unknown command frobnicate"},
         ErrorCase{"MissingFile", {"dump", "$D/none.dbf"}, nullptr, "not found"},
-        ErrorCase{"TruncatedTable", {"info", "$D/short.dbf"}, nullptr, "shorter than a table header"},
+        ErrorCase{
+            "TruncatedTable", {"info", "$D/short.dbf"}, nullptr, "shorter than a table header"},
         ErrorCase{"CheckOfTruncatedTable", {"check", "$D/short.dbf"}, nullptr, "shorter"},
         ErrorCase{"BadFieldSpec", {"create", "$D/n.dbf", "KOD:X:4"}, nullptr, "KOD"},
         ErrorCase{"ExistingTarget", {"create", "$D/t.dbf", "KOD:C:4"}, nullptr, "t.dbf"},
@@ -214,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownField", {"append", "$D/t.dbf"}, "{\"nope\":1}\n", "no field nope"},
         ErrorCase{"ValueTooWide", {"append", "$D/t.dbf"}, "{\"n\":12345}\n", "line 1"},
         ErrorCase{"DumpUsage", {"dump"}, nullptr, "usage"},
-        ErrorCase{"UnknownCodePage", {"dump", "$D/t.dbf", "--codepage", "12"}, nullptr,
+        ErrorCase{"UnknownCodePage",
+                  {"dump", "$D/t.dbf", "--codepage", "12"},
+                  nullptr,
                   "unknown code page 12"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TableTestUtil.h"
@@ -16,9 +16,9 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
-using testing::open_or_die;
 using testing::must;
+using testing::open_or_die;
+using testing::TempDir;
 
 // The other workstation: runs the child, reads its first line, holds it until release().
 class Workstation {

@@ -5,8 +5,8 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
 using testing::open_or_die;
+using testing::TempDir;
 
 TEST(TableCopy, AddFieldsKeepsRecordsMemosAndDeletedFlags) {
   TempDir dir;
@@ -34,8 +34,10 @@ TEST(TableCopy, AddFieldsKeepsRecordsMemosAndDeletedFlags) {
 
 TEST(TableCopy, CopiesByNameAcrossCodePages) {
   TempDir dir;
-  ASSERT_OK(Table::create(dir / "a.dbf", {{"NAME", FieldType::Character, 10}, {"ONLY_A", FieldType::Logical}}));
-  ASSERT_OK(Table::create(dir / "b.dbf", {{"X", FieldType::Numeric, 2}, {"name", FieldType::Character, 6}},
+  ASSERT_OK(Table::create(dir / "a.dbf",
+                          {{"NAME", FieldType::Character, 10}, {"ONLY_A", FieldType::Logical}}));
+  ASSERT_OK(Table::create(dir / "b.dbf",
+                          {{"X", FieldType::Numeric, 2}, {"name", FieldType::Character, 6}},
                           {.codepage_mark = 0x65}));
   auto a = open_or_die(dir / "a.dbf", {.mode = OpenMode::Exclusive});
   ASSERT_OK(a->append_blank());

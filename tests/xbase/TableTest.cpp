@@ -9,18 +9,24 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
-using testing::open_or_die;
 using testing::must;
+using testing::open_or_die;
+using testing::TempDir;
 
 std::vector<FieldSpec> all_kinds() {
   return {
-      {"NAME", FieldType::Character, 20},  {"AMOUNT", FieldType::Numeric, 10, 2},
-      {"RATIO", FieldType::Float, 12, 4},  {"BORN", FieldType::Date},
-      {"SEEN", FieldType::DateTime},       {"OK", FieldType::Logical},
-      {"NOTE", FieldType::Memo},           {"DOC", FieldType::General},
-      {"CNT", FieldType::Integer},         {"DBL", FieldType::Double, 0, 3},
-      {"PRICE", FieldType::Currency},      {"OPT", FieldType::Numeric, 5, 0, true},
+      {"NAME", FieldType::Character, 20},
+      {"AMOUNT", FieldType::Numeric, 10, 2},
+      {"RATIO", FieldType::Float, 12, 4},
+      {"BORN", FieldType::Date},
+      {"SEEN", FieldType::DateTime},
+      {"OK", FieldType::Logical},
+      {"NOTE", FieldType::Memo},
+      {"DOC", FieldType::General},
+      {"CNT", FieldType::Integer},
+      {"DBL", FieldType::Double, 0, 3},
+      {"PRICE", FieldType::Currency},
+      {"OPT", FieldType::Numeric, 5, 0, true},
       {"VTXT", FieldType::Varchar, 10, 0, true},
   };
 }
@@ -141,12 +147,13 @@ TEST(Table, RejectsBadStructures) {
 
 TEST(Table, ValueErrorsLeaveTheRecordUnchanged) {
   TempDir dir;
-  ASSERT_OK(Table::create(dir / "t.dbf", {{"N", FieldType::Numeric, 4, 1}, {"C", FieldType::Character, 3},
+  ASSERT_OK(Table::create(dir / "t.dbf", {{"N", FieldType::Numeric, 4, 1},
+                                          {"C", FieldType::Character, 3},
                                           {"I", FieldType::Integer}}));
   auto t = open_or_die(dir / "t.dbf", {.mode = OpenMode::Exclusive});
   ASSERT_OK(t->append_blank());
   ASSERT_OK(t->replace(0, 12.5));
-  EXPECT_FALSE(t->replace(0, 123.5).ok());      // needs 5 characters
+  EXPECT_FALSE(t->replace(0, 123.5).ok());  // needs 5 characters
   EXPECT_FALSE(t->replace(0, std::string("x")).ok());
   EXPECT_FALSE(t->replace(1, std::string("漢")).ok());  // not in code page 1251
   EXPECT_FALSE(t->replace(2, 4294967296.0).ok());
@@ -241,7 +248,7 @@ TEST(Memo, ReplacedMemoReusesOrMovesBlocksAndPackCompacts) {
   ASSERT_OK(t->append_blank());
   ASSERT_OK(t->replace(1, std::string(100, 'a')));  // 2 blocks of 64
   const uint32_t first = block();
-  EXPECT_EQ(first, 8u);  // the first block after the 512-byte header
+  EXPECT_EQ(first, 8u);                             // the first block after the 512-byte header
   ASSERT_OK(t->replace(1, std::string(110, 'b')));  // still fits its 2 blocks
   EXPECT_EQ(block(), first);
   ASSERT_OK(t->replace(1, std::string(300, 'c')));  // does not fit: new blocks
@@ -263,7 +270,8 @@ TEST(Memo, ReplacedMemoReusesOrMovesBlocksAndPackCompacts) {
 
 TEST(Table, AppendBufferKeepsOrderAcrossManyRecords) {
   TempDir dir;
-  ASSERT_OK(Table::create(dir / "big.dbf", {{"N", FieldType::Integer}, {"C", FieldType::Character, 200}}));
+  ASSERT_OK(Table::create(dir / "big.dbf",
+                          {{"N", FieldType::Integer}, {"C", FieldType::Character, 200}}));
   constexpr int kCount = 5000;  // several append buffers
   {
     auto t = open_or_die(dir / "big.dbf", {.mode = OpenMode::Exclusive});
@@ -282,7 +290,8 @@ TEST(Table, AppendBufferKeepsOrderAcrossManyRecords) {
   for (must(t->top()); !t->eof(); must(t->skip()))
     ASSERT_EQ(std::get<int64_t>(*t->get(0)), expected++);
   EXPECT_EQ(expected, kCount + 1);
-  EXPECT_EQ(std::filesystem::file_size(dir / "big.dbf"), t->info().header_length + 205ull * kCount + 1);
+  EXPECT_EQ(std::filesystem::file_size(dir / "big.dbf"),
+            t->info().header_length + 205ull * kCount + 1);
 }
 
 }  // namespace

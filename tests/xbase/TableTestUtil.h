@@ -45,13 +45,13 @@ inline void must(const Status& st) {
 
 }  // namespace xbase::testing
 
-#define ASSERT_OK(expr)                                                       \
-  do {                                                                        \
-    auto&& r_ = (expr);                                                       \
+#define ASSERT_OK(expr)                                                           \
+  do {                                                                            \
+    auto&& r_ = (expr);                                                           \
     ASSERT_TRUE(r_.ok()) << #expr << ": " << (r_.ok() ? "" : r_.error().message); \
   } while (0)
-#define EXPECT_OK(expr)                                                       \
-  do {                                                                        \
-    auto&& r_ = (expr);                                                       \
+#define EXPECT_OK(expr)                                                           \
+  do {                                                                            \
+    auto&& r_ = (expr);                                                           \
     EXPECT_TRUE(r_.ok()) << #expr << ": " << (r_.ok() ? "" : r_.error().message); \
   } while (0)

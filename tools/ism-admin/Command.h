@@ -3,19 +3,19 @@
 // (--installation DIR, --yes, --no) and dispatches.
 #pragma once
 
-#include "platform/ConsolePrompter.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
+
+#include "platform/ConsolePrompter.h"
 
 namespace ism::admin {
 
 struct Context {
   QString installation;  // --installation DIR (empty: the configured one)
   ConsolePrompter prompter;
-  QStringList args;      // the command's own arguments, after its name
+  QStringList args;  // the command's own arguments, after its name
 };
 
 using CommandFn = std::function<int(Context&)>;
@@ -41,4 +41,4 @@ int fail(const QString& text);
 #define ISM_ADMIN_CAT2(a, b) a##b
 #define ISM_ADMIN_CAT(a, b) ISM_ADMIN_CAT2(a, b)
 #define ISM_ADMIN_COMMAND(name, usage, fn) \
-  static const ::ism::admin::Registrar ISM_ADMIN_CAT(ism_admin_reg_, __LINE__){name, usage, fn}
+  static const ::ism::admin::Registrar ISM_ADMIN_CAT(ism_admin_reg_, __LINE__) { name, usage, fn }

@@ -2,16 +2,15 @@
 // settings file becomes a new, empty installation (the settings of a new installation, the
 // working directories and their markers made by init_public, the settings file written); an
 // existing installation only gets its missing working directories back.
-#include "Command.h"
+#include <QDir>
+#include <cstdio>
 
+#include "Command.h"
 #include "app/InitPublic.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-
-#include <QDir>
-#include <cstdio>
 
 namespace ism::admin {
 namespace {
@@ -41,8 +40,9 @@ int run_init(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("init", "init [--ship]   create a new empty installation, or restore the "
-                          "working directories of an existing one",
+ISM_ADMIN_COMMAND("init",
+                  "init [--ship]   create a new empty installation, or restore the "
+                  "working directories of an existing one",
                   run_init);
 
 }  // namespace ism::admin

@@ -25,7 +25,8 @@ std::unique_ptr<DataSession> open_data_session(Context& ctx) {
   }
   init_public(s->g, ctx.prompter, s->clock);
   ctx.prompter.set_title(s->g.prg_name);
-  s->env = std::make_unique<DataEnv>(DataEnv{s->g, s->ws, ctx.prompter, s->clock, s->pause, nullptr});
+  s->env =
+      std::make_unique<DataEnv>(DataEnv{s->g, s->ws, ctx.prompter, s->clock, s->pause, nullptr});
   return s;
 }
 

@@ -3,11 +3,11 @@
 // init_public), the workspace and the console prompter.
 #pragma once
 
+#include <memory>
+
 #include "Command.h"
 #include "app/Globals.h"
 #include "data/DataEnv.h"
-
-#include <memory>
 
 namespace ism::admin {
 

@@ -1,11 +1,11 @@
 // ism-admin new-name KIND: draws the next code of a kind from the counters table and prints
 // it as hexadecimal bytes ("0F 0F 0F 10").
+#include <cstdio>
+
 #include "cmd_data_env.h"
 #include "data/Counters.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
-
-#include <cstdio>
 
 namespace ism::admin {
 namespace {

@@ -4,20 +4,21 @@
 // only once its year directory is there: an archived year is refused, and a missing one is
 // created from the template "new_year" when the question is answered Yes, as the documents
 // window does before it opens the year's tables.
+#include <cstdio>
+
 #include "cmd_data_env.h"
 #include "data/Catalogue.h"
 #include "data/Opener.h"
 #include "data/Years.h"
 #include "platform/ProgramExit.h"
 
-#include <cstdio>
-
 namespace ism::admin {
 namespace {
 
 // True when `name` opens tables of a working year.
 bool needs_year(const QString& name) {
-  if (name.startsWith(QLatin1String("REINDEX"))) return name.startsWith(QLatin1String("REINDEX_VES"));
+  if (name.startsWith(QLatin1String("REINDEX")))
+    return name.startsWith(QLatin1String("REINDEX_VES"));
   QString table = name;
   if (table.startsWith(u'?')) table.remove(0, 1);
   const CatalogueEntry* e = catalogue::find(table);

@@ -1,11 +1,11 @@
 // ism-admin package-extract FILE DIR [MASK]: extracts a package's archive (or a plain archive),
 // or the members matching MASK, into DIR. Unsafe archives are refused whole.
+#include <QFileInfo>
+#include <cstdio>
+
 #include "Command.h"
 #include "exchange/PackageArchive.h"
 #include "platform/Archiver.h"
-
-#include <QFileInfo>
-#include <cstdio>
 
 namespace ism::admin {
 namespace {

@@ -1,11 +1,11 @@
 // ism-admin package-info FILE: the description of a package as JSON.
-#include "Command.h"
-#include "exchange/Package.h"
-
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+
+#include "Command.h"
+#include "exchange/Package.h"
 
 namespace ism::admin {
 namespace {
@@ -17,7 +17,8 @@ int package_info(Context& ctx) {
   const auto info = read_package_description(path);
   if (!info)
     return fail(QStringLiteral("%1 is not a package: it ends without a valid description and "
-                               "trailer").arg(path));
+                               "trailer")
+                    .arg(path));
   const PackageDescription& d = info->description;
   const QJsonObject o{
       {QStringLiteral("file"), path},

@@ -1,10 +1,10 @@
 // ism-admin package-list FILE: the members of a package's archive (or of a plain archive).
+#include <QFileInfo>
+#include <cstdio>
+
 #include "Command.h"
 #include "exchange/PackageArchive.h"
 #include "platform/Archiver.h"
-
-#include <QFileInfo>
-#include <cstdio>
 
 namespace ism::admin {
 namespace {

@@ -1,8 +1,8 @@
-#include "Command.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+
+#include "Command.h"
 
 namespace ism::admin {
 

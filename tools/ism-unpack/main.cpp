@@ -2,8 +2,7 @@
 // archive can neither hang nor crash the program. The parent (platform/UnpackSandbox) holds the
 // wall-clock and size limits; here the kernel limits are set as well: file size, CPU time,
 // address space, no core files. Prints one JSON object on stdout.
-#include "platform/ArchiveReading.h"
-#include "platform/UnpackSandbox.h"
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -11,7 +10,9 @@
 #include <QJsonObject>
 #include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
+
+#include "platform/ArchiveReading.h"
+#include "platform/UnpackSandbox.h"
 
 namespace {
 

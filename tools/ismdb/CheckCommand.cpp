@@ -41,7 +41,8 @@ int run_check(const std::vector<std::string>& args) {
   auto opened = xbase::Table::open(path, o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
-  if (header->has_memo_fields() && t.memo_path().empty()) problems.push_back("memo file is missing");
+  if (header->has_memo_fields() && t.memo_path().empty())
+    problems.push_back("memo file is missing");
   t.show_deleted(true);
   for (auto st = t.top(); !t.eof(); st = t.skip()) {
     if (!st.ok()) {
@@ -62,8 +63,10 @@ int run_check(const std::vector<std::string>& args) {
   for (const auto& check : checks()) check(t, problems);
 
   for (size_t i = 0; i < problems.size() && i < kMaxListed; ++i) std::cout << problems[i] << "\n";
-  if (problems.size() > kMaxListed) std::cout << "... and " << problems.size() - kMaxListed << " more\n";
-  if (!problems.empty()) return fail(path + ": " + std::to_string(problems.size()) + " problem(s) found");
+  if (problems.size() > kMaxListed)
+    std::cout << "... and " << problems.size() - kMaxListed << " more\n";
+  if (!problems.empty())
+    return fail(path + ": " + std::to_string(problems.size()) + " problem(s) found");
   std::cout << "ok\n";
   return 0;
 }

@@ -11,11 +11,21 @@ std::string json_string(std::string_view s) {
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[8];
@@ -37,8 +47,8 @@ std::string base64_encode(std::string_view in) {
   std::string out;
   size_t i = 0;
   for (; i + 2 < in.size(); i += 3) {
-    const uint32_t v = (static_cast<uint8_t>(in[i]) << 16) | (static_cast<uint8_t>(in[i + 1]) << 8) |
-                       static_cast<uint8_t>(in[i + 2]);
+    const uint32_t v = (static_cast<uint8_t>(in[i]) << 16) |
+                       (static_cast<uint8_t>(in[i + 1]) << 8) | static_cast<uint8_t>(in[i + 2]);
     for (int k = 3; k >= 0; --k) out += kB64[(v >> (6 * k)) & 63];
   }
   if (i < in.size()) {
@@ -84,7 +94,9 @@ std::string value_to_json(const xbase::Value& v) {
     std::string operator()(double d) const { return number_to_json(d); }
     std::string operator()(int64_t i) const { return std::to_string(i); }
     std::string operator()(bool b) const { return b ? "true" : "false"; }
-    std::string operator()(xbase::Date d) const { return d.empty() ? "null" : json_string(d.iso()); }
+    std::string operator()(xbase::Date d) const {
+      return d.empty() ? "null" : json_string(d.iso());
+    }
     std::string operator()(xbase::DateTime t) const {
       return t.empty() ? "null" : json_string(t.iso());
     }
@@ -105,7 +117,8 @@ struct Parser {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
   }
   xbase::Error err(const std::string& what) {
-    return xbase::make_error(xbase::ErrorKind::Invalid, "bad JSON at column " + std::to_string(i + 1) + ": " + what);
+    return xbase::make_error(xbase::ErrorKind::Invalid,
+                             "bad JSON at column " + std::to_string(i + 1) + ": " + what);
   }
   static void put_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -137,11 +150,21 @@ struct Parser {
       if (i >= s.size()) return err("cut escape");
       c = s[i++];
       switch (c) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
         case 'u': {
           auto hex4 = [&](uint32_t& v) {
             if (i + 4 > s.size()) return false;
@@ -161,7 +184,8 @@ struct Parser {
           put_utf8(out, v);
           break;
         }
-        default: out += c;
+        default:
+          out += c;
       }
     }
     if (i >= s.size()) return err("unterminated string");
@@ -176,9 +200,18 @@ struct Parser {
       if (!t) return t.error();
       return JsonValue{std::move(*t)};
     }
-    if (s.substr(i, 4) == "null") { i += 4; return JsonValue{}; }
-    if (s.substr(i, 4) == "true") { i += 4; return JsonValue{true}; }
-    if (s.substr(i, 5) == "false") { i += 5; return JsonValue{false}; }
+    if (s.substr(i, 4) == "null") {
+      i += 4;
+      return JsonValue{};
+    }
+    if (s.substr(i, 4) == "true") {
+      i += 4;
+      return JsonValue{true};
+    }
+    if (s.substr(i, 5) == "false") {
+      i += 5;
+      return JsonValue{false};
+    }
     if (s[i] == '{') {
       ++i;
       ws();
@@ -207,7 +240,8 @@ struct Parser {
 
 }  // namespace
 
-xbase::Result<std::vector<std::pair<std::string, JsonValue>>> parse_json_object(std::string_view text) {
+xbase::Result<std::vector<std::pair<std::string, JsonValue>>> parse_json_object(
+    std::string_view text) {
   Parser p{text};
   std::vector<std::pair<std::string, JsonValue>> members;
   p.ws();

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <map>
-#include <vector>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "xbase/Result.h"
 #include "xbase/Value.h"
@@ -22,6 +22,7 @@ std::string value_to_json(const xbase::Value& v);
 // A parsed member value: null, bool, number, text or {"base64": ...} (as Bytes).
 using JsonValue = std::variant<std::monostate, bool, double, std::string, xbase::Bytes>;
 // Parses one flat JSON object. Member order is kept.
-xbase::Result<std::vector<std::pair<std::string, JsonValue>>> parse_json_object(std::string_view text);
+xbase::Result<std::vector<std::pair<std::string, JsonValue>>> parse_json_object(
+    std::string_view text);
 
 }  // namespace ismdb

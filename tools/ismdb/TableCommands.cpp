@@ -47,17 +47,18 @@ int run_info(const std::vector<std::string>& args) {
                     ",\"table_flags\":" + std::to_string(i.table_flags) +
                     ",\"structural_index\":" + ((i.table_flags & 1) ? "true" : "false") +
                     ",\"codepage_mark\":" + std::to_string(i.codepage_mark) +
-                    ",\"codepage\":" + std::to_string(i.codepage) +
-                    ",\"memo_file\":" + ((*t)->memo_path().empty() ? "null" : json_string((*t)->memo_path().string())) +
+                    ",\"codepage\":" + std::to_string(i.codepage) + ",\"memo_file\":" +
+                    ((*t)->memo_path().empty() ? "null" : json_string((*t)->memo_path().string())) +
                     ",\"memo_block_size\":" + std::to_string(i.memo_block_size) + ",\"fields\":[";
   bool first = true;
   for (const auto& f : (*t)->fields()) {
     if (!first) out += ",";
     first = false;
-    out += "{\"name\":" + json_string(f.name) + ",\"type\":" +
-           json_string(std::string(1, static_cast<char>(f.type))) +
+    out += "{\"name\":" + json_string(f.name) +
+           ",\"type\":" + json_string(std::string(1, static_cast<char>(f.type))) +
            ",\"width\":" + std::to_string(f.width) + ",\"decimals\":" + std::to_string(f.decimals) +
-           ",\"offset\":" + std::to_string(f.offset) + ",\"nullable\":" + (f.nullable() ? "true" : "false") +
+           ",\"offset\":" + std::to_string(f.offset) +
+           ",\"nullable\":" + (f.nullable() ? "true" : "false") +
            ",\"binary\":" + (f.binary() ? "true" : "false") + "}";
   }
   std::cout << out << "]}\n";
@@ -90,7 +91,7 @@ int run_dump(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   for (const auto& f : t.fields()) names.push_back(json_string(lower(f.name)));
   std::string line;
-  for (auto st = t.top(); ; st = t.skip()) {
+  for (auto st = t.top();; st = t.skip()) {
     if (!st.ok()) return fail(st.error().message);
     if (t.eof()) break;
     line.clear();
@@ -136,12 +137,15 @@ int run_create(const std::vector<std::string>& args) {
       fields.push_back(*f);
     }
   }
-  if (path.empty()) return fail("usage: ismdb create FILE NAME:TYPE:WIDTH[:DEC]... [--codepage N] [--dbase3]");
+  if (path.empty())
+    return fail("usage: ismdb create FILE NAME:TYPE:WIDTH[:DEC]... [--codepage N] [--dbase3]");
   auto st = xbase::Table::create(path, fields, options);
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(create, "create FILE NAME:TYPE[:WIDTH[:DEC]][:null][:binary]... [--codepage N] [--dbase3]", run_create);
+ISMDB_COMMAND(create,
+              "create FILE NAME:TYPE[:WIDTH[:DEC]][:null][:binary]... [--codepage N] [--dbase3]",
+              run_create);
 
 xbase::Result<xbase::Value> to_value(const xbase::FieldDescriptor& f, const JsonValue& j) {
   using xbase::Value;
@@ -187,8 +191,9 @@ xbase::Result<std::unique_ptr<xbase::CdxIndex>> open_structural_index(xbase::Tab
   if (!index) return index.error();
   for (const auto& tag : (*index)->tags()) {
     if (!tag.error.empty())
-      return xbase::make_error(xbase::ErrorKind::Unsupported,
-                               cdx.string() + ": tag " + tag.name + " cannot be kept current: " + tag.error);
+      return xbase::make_error(
+          xbase::ErrorKind::Unsupported,
+          cdx.string() + ": tag " + tag.name + " cannot be kept current: " + tag.error);
   }
   return index;
 }

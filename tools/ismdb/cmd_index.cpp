@@ -32,8 +32,10 @@ std::string key_to_json(const xbase::Table& table, const xbase::TagInfo& tag, st
   }
   const auto* p = reinterpret_cast<const uint8_t*>(key.data());
   switch (tag.kind) {
-    case KeyKind::Character: return ismdb::json_string(table.codepage().to_utf8(key));
-    case KeyKind::Logical: return key == "T" ? "true" : "false";
+    case KeyKind::Character:
+      return ismdb::json_string(table.codepage().to_utf8(key));
+    case KeyKind::Logical:
+      return key == "T" ? "true" : "false";
     case KeyKind::Integer:
       return key.size() >= 4 ? std::to_string(xbase::decode_int_key(p)) : "null";
     case KeyKind::Numeric:
@@ -63,12 +65,14 @@ int run_tags(const std::vector<std::string>& args) {
   for (const xbase::TagInfo& t : (*index)->tags()) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += "{\"name\":" + ismdb::json_string(t.name) + ",\"expression\":" + ismdb::json_string(t.key) +
+    out += "{\"name\":" + ismdb::json_string(t.name) +
+           ",\"expression\":" + ismdb::json_string(t.key) +
            ",\"filter\":" + (t.filter.empty() ? "null" : ismdb::json_string(t.filter)) +
-           ",\"key_length\":" + std::to_string(t.key_length) + ",\"type\":" +
-           ismdb::json_string(xbase::to_string(t.kind)) + ",\"unique\":" + (t.unique ? "true" : "false") +
-           ",\"candidate\":" + (t.candidate ? "true" : "false") + ",\"descending\":" +
-           (t.descending ? "true" : "false") + "}";
+           ",\"key_length\":" + std::to_string(t.key_length) +
+           ",\"type\":" + ismdb::json_string(xbase::to_string(t.kind)) +
+           ",\"unique\":" + (t.unique ? "true" : "false") +
+           ",\"candidate\":" + (t.candidate ? "true" : "false") +
+           ",\"descending\":" + (t.descending ? "true" : "false") + "}";
   }
   out += "\n]\n";
   std::fputs(out.c_str(), stdout);
@@ -134,7 +138,9 @@ int run_seek(const std::vector<std::string>& args) {
   std::printf("%u\n", (*table)->recno());
   return 0;
 }
-ISMDB_COMMAND(seek, "seek FILE TAG KEY [--exact]  (prints the record number; exit 3 when not found)", run_seek);
+ISMDB_COMMAND(seek,
+              "seek FILE TAG KEY [--exact]  (prints the record number; exit 3 when not found)",
+              run_seek);
 
 int run_index(const std::vector<std::string>& args) {
   xbase::TagSpec tag;
@@ -150,7 +156,8 @@ int run_index(const std::vector<std::string>& args) {
       rest.push_back(args[i]);
     }
   }
-  if (rest.size() != 3) return ismdb::fail("usage: ismdb index FILE TAG EXPR [--for EXPR] [--unique] [--descending]");
+  if (rest.size() != 3)
+    return ismdb::fail("usage: ismdb index FILE TAG EXPR [--for EXPR] [--unique] [--descending]");
   tag.name = rest[1];
   tag.key = rest[2];
   auto table = open_table(rest[0], true);
@@ -176,7 +183,9 @@ int run_reindex(const std::vector<std::string>& args) {
   auto table = open_table(args[0], true);
   if (!table.ok()) return ismdb::fail(table.error().message);
   auto index = CdxIndex::open(**table);
-  if (!index.ok()) return ismdb::fail(index.error().message + " (tag definitions cannot be read; rebuild with ismdb index)");
+  if (!index.ok())
+    return ismdb::fail(index.error().message +
+                       " (tag definitions cannot be read; rebuild with ismdb index)");
   xbase::Status st = (*index)->reindex();
   if (!st.ok()) return ismdb::fail(st.error().message);
   return 0;
@@ -189,7 +198,8 @@ void check_tags(xbase::Table& table, std::vector<std::string>& problems) {
   std::error_code ec;
   bool exists = std::filesystem::exists(cdx, ec);
   if (!exists) {
-    if (table.structural_index_flag()) problems.push_back("index file " + cdx.string() + " is missing");
+    if (table.structural_index_flag())
+      problems.push_back("index file " + cdx.string() + " is missing");
     return;
   }
   auto index = CdxIndex::open(table);

@@ -1,9 +1,9 @@
 #include "app/ui/AboutDialog.h"
 
-#include "app/ui/DoubleLabel.h"
-
 #include <QHBoxLayout>
 #include <QLineEdit>
+
+#include "app/ui/DoubleLabel.h"
 
 namespace ism {
 

@@ -1,8 +1,5 @@
 #include "app/ui/AdminDialog.h"
 
-#include "app/ui/Application.h"
-#include "platform/ProgramExit.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,6 +14,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "app/ui/Application.h"
+#include "platform/ProgramExit.h"
 
 namespace ism {
 
@@ -313,9 +313,8 @@ void AdminDialog::press_init_ship() {
     return;
   }
   store_fields();
-  form_.init_ship([this] { app_.run_command(QStringLiteral("exp_imp"),
-                                            {QStringLiteral("IMPORT_INIT")}); },
-                  {});
+  form_.init_ship(
+      [this] { app_.run_command(QStringLiteral("exp_imp"), {QStringLiteral("IMPORT_INIT")}); }, {});
   load_fields();
   update_init_ship();
 }

@@ -7,10 +7,10 @@
 // it).
 #pragma once
 
-#include "app/AdminForm.h"
-
 #include <QDialog>
 #include <optional>
+
+#include "app/AdminForm.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,5 +1,14 @@
 #include "app/ui/Application.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
 #include "app/AdminForm.h"
 #include "app/InstallationOffer.h"
 #include "app/LoginPassword.h"
@@ -12,15 +21,6 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTimer>
-#include <QUrl>
-#include <cstdio>
-
 namespace ism {
 
 namespace {
@@ -29,9 +29,7 @@ namespace {
 const QStringList kExitOrder{QStringLiteral("ISM"), QStringLiteral("PDFLIST"),
                              QStringLiteral("ANALYS"), QStringLiteral("NON_CONF")};
 
-void report_error(const QString& text) {
-  std::fprintf(stderr, "ism: %s\n", qUtf8Printable(text));
-}
+void report_error(const QString& text) { std::fprintf(stderr, "ism: %s\n", qUtf8Printable(text)); }
 
 }  // namespace
 
@@ -60,9 +58,7 @@ QString Application::form_global_name(const QString& name) {
   return QStringLiteral("oForm") + name.left(1).toUpper() + name.mid(1);
 }
 
-Toolbar* Application::otoolbar() const {
-  return main_window_ ? main_window_->toolbar() : nullptr;
-}
+Toolbar* Application::otoolbar() const { return main_window_ ? main_window_->toolbar() : nullptr; }
 
 QWidget* Application::dialog_parent() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -76,8 +72,7 @@ bool Application::restore_settings() {
   if (offer && (!non_interactive() || options_.yes)) {
     // Whoever makes the installation logs in as its administrator unless a user was named.
     QString administrator;
-    if (offer_new_installation(root_, prompter_, clock_, &administrator) ==
-            OfferOutcome::Created &&
+    if (offer_new_installation(root_, prompter_, clock_, &administrator) == OfferOutcome::Created &&
         !options_.user_given)
       g_.user_name = administrator;
   }
@@ -123,7 +118,7 @@ bool Application::identify_user() {
     if (!out.message.isEmpty()) prompter_.message(out.message, Icon::Stop);
     if (non_interactive())
       report_error(out.message.isEmpty() ? QStringLiteral("the password is not correct")
-                                          : out.message);
+                                         : out.message);
     exit_status_ = 1;
     return false;
   }
@@ -308,8 +303,8 @@ void Application::end_program(int status) {
 }
 
 void Application::helpcall() {
-  const QString path = join_path(join_path(g_.SPR_soft, QStringLiteral("HELP")),
-                                 QStringLiteral("ism.chm"));
+  const QString path =
+      join_path(join_path(g_.SPR_soft, QStringLiteral("HELP")), QStringLiteral("ism.chm"));
   const std::optional<QString> found = find_path(path);
   if (!found || !file_exists(*found)) return;
   if (help_opener_) {
@@ -325,9 +320,9 @@ bool Application::passw(int guard) {
   const HashedPassword* password = passw_password(g_, guard);
   if (!password) return false;
   if (non_interactive()) return !password->verify(non_interactive_password());
-  PasswordDialog dialog(passw_caption(guard), QString::fromUtf8(kPasswWrongCaption),
-                        [password](const QString& typed) { return password->verify(typed); },
-                        dialog_parent());
+  PasswordDialog dialog(
+      passw_caption(guard), QString::fromUtf8(kPasswWrongCaption),
+      [password](const QString& typed) { return password->verify(typed); }, dialog_parent());
   prev_close(false);
   dialog.exec();
   prev_close(true);
@@ -336,9 +331,9 @@ bool Application::passw(int guard) {
 
 bool Application::passwu(const QString& stored, const QString& name) {
   if (non_interactive()) return !passwu_matches(stored, non_interactive_password());
-  PasswordDialog dialog(passwu_caption(name), QString::fromUtf8(kPasswuWrongCaption),
-                        [stored](const QString& typed) { return passwu_matches(stored, typed); },
-                        dialog_parent());
+  PasswordDialog dialog(
+      passwu_caption(name), QString::fromUtf8(kPasswuWrongCaption),
+      [stored](const QString& typed) { return passwu_matches(stored, typed); }, dialog_parent());
   dialog.setObjectName(QStringLiteral("passwu"));
   prev_close(false);
   dialog.exec();

@@ -8,6 +8,14 @@
 // chosen) and `template_node_selected` (bool).
 #pragma once
 
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
 #include "app/ApplicationOptions.h"
 #include "app/Globals.h"
 #include "app/Login.h"
@@ -15,15 +23,6 @@
 #include "app/ui/WindowRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QMap>
-#include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <functional>
-#include <memory>
-
-#include <QWidget>
 
 namespace ism {
 

@@ -24,8 +24,8 @@ class DoubleLabel final : public QWidget {
 
  private:
   QString caption_;
-  QColor orig_ = QColor(0, 0, 160);         // LabOrig
-  QColor shade_ = QColor(160, 160, 160);    // labshade
+  QColor orig_ = QColor(0, 0, 160);       // LabOrig
+  QColor shade_ = QColor(160, 160, 160);  // labshade
 };
 
 }  // namespace ism

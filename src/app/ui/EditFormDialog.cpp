@@ -1,14 +1,14 @@
 #include "app/ui/EditFormDialog.h"
 
-#include "app/EditForm.h"
-#include "app/ui/Application.h"
-#include "app/ui/Txt.h"
-
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/EditForm.h"
+#include "app/ui/Application.h"
+#include "app/ui/Txt.h"
 
 namespace ism {
 
@@ -22,8 +22,10 @@ QString shown_text(const QVariant& value) {
       const QDate d = value.toDate();
       return d.isValid() ? d.toString(QString::fromLatin1(kDateFormat)) : QString();
     }
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    case QMetaType::Double:
+      return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     default: {
       QString text = value.toString();
       while (text.endsWith(QLatin1Char(' '))) text.chop(1);
@@ -34,10 +36,14 @@ QString shown_text(const QVariant& value) {
 
 QVariant buffer_value(const QVariant& kind, const QString& text) {
   switch (kind.typeId()) {
-    case QMetaType::QDate: return QDate::fromString(text.trimmed(), QString::fromLatin1(kDateFormat));
-    case QMetaType::Double: return text.trimmed().toDouble();
-    case QMetaType::Bool: return text.trimmed().toUpper().startsWith(QLatin1Char('T'));
-    default: return text;
+    case QMetaType::QDate:
+      return QDate::fromString(text.trimmed(), QString::fromLatin1(kDateFormat));
+    case QMetaType::Double:
+      return text.trimmed().toDouble();
+    case QMetaType::Bool:
+      return text.trimmed().toUpper().startsWith(QLatin1Char('T'));
+    default:
+      return text;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "app/ui/Edt.h"
 
-#include "app/ui/ShortcutMenu.h"
-
 #include <QContextMenuEvent>
+
+#include "app/ui/ShortcutMenu.h"
 
 namespace ism {
 

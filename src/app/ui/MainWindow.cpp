@@ -1,13 +1,13 @@
 #include "app/ui/MainWindow.h"
 
-#include "app/ui/MenuPictures.h"
-#include "app/ui/Toolbar.h"
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "app/ui/MenuPictures.h"
+#include "app/ui/Toolbar.h"
 
 namespace ism {
 
@@ -49,8 +49,8 @@ void MainWindow::build_menu(const QString& pict_dir) {
         menu->addSeparator();
         continue;
       }
-      QAction* a = menu->addAction(menu_picture(bar.picture, pict_dir),
-                                   access_key_prompt(bar.prompt));
+      QAction* a =
+          menu->addAction(menu_picture(bar.picture, pict_dir), access_key_prompt(bar.prompt));
       a->setObjectName(pad.popup + QLatin1Char('_') + QString::number(bar.bar));
       if (!bar.key.isEmpty()) {
         a->setShortcut(QKeySequence(bar.key));

@@ -4,11 +4,11 @@
 // dispatcher. A request to close it goes to the close handler (OnShutdown).
 #pragma once
 
-#include "app/Menu.h"
-
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+
+#include "app/Menu.h"
 
 class QAction;
 class QMdiArea;

@@ -1,6 +1,5 @@
 #include "app/ui/MenuPictures.h"
 
-
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,9 +9,33 @@ namespace ism {
 namespace {
 
 enum class Glyph {
-  List, Plus, PlusFolder, Pencil, Cross, Picture, Document, Check, Printer, Folder, Lens,
-  Rename, Arrow, Import, Export, Clock, Exit, Gear, Person, Ship, Books, Cycle, Wrench, Box,
-  Disk, Question, Page
+  List,
+  Plus,
+  PlusFolder,
+  Pencil,
+  Cross,
+  Picture,
+  Document,
+  Check,
+  Printer,
+  Folder,
+  Lens,
+  Rename,
+  Arrow,
+  Import,
+  Export,
+  Clock,
+  Exit,
+  Gear,
+  Person,
+  Ship,
+  Books,
+  Cycle,
+  Wrench,
+  Box,
+  Disk,
+  Question,
+  Page
 };
 
 struct Picture {
@@ -23,28 +46,49 @@ struct Picture {
 
 // Names come from the menu table and the toolbar; the colour tells related commands apart.
 constexpr Picture kPictures[] = {
-    {"init_16.bmp", Glyph::List, 0xff2050a0},    {"add1_16.bmp", Glyph::Plus, 0xff208020},
-    {"addm_16.bmp", Glyph::PlusFolder, 0xff208020}, {"edit.bmp", Glyph::Pencil, 0xffc07000},
-    {"del_16.bmp", Glyph::Cross, 0xffc02020},     {"uimage16.bmp", Glyph::Picture, 0xff2080c0},
-    {"udocum16.bmp", Glyph::Document, 0xff2050a0}, {"reviz16.bmp", Glyph::Check, 0xff208020},
-    {"full16.bmp", Glyph::Page, 0xff404040},      {"print_16.bmp", Glyph::Printer, 0xff404040},
-    {"new_16.bmp", Glyph::Folder, 0xffd0a020},    {"newim_16.bmp", Glyph::Picture, 0xffd0a020},
-    {"add2_16.bmp", Glyph::Plus, 0xff2050a0},     {"image_16.bmp", Glyph::Picture, 0xff208040},
-    {"edit_16.bmp", Glyph::Pencil, 0xff2050a0},   {"find_16.bmp", Glyph::Lens, 0xff2050a0},
-    {"ren16.bmp", Glyph::Rename, 0xff2050a0},     {"move16.bmp", Glyph::Arrow, 0xff2050a0},
-    {"delete16.bmp", Glyph::Cross, 0xffa01010},   {"del_m16.bmp", Glyph::Cross, 0xffd06000},
-    {"imp_16.bmp", Glyph::Import, 0xff208020},    {"exp_16.bmp", Glyph::Export, 0xffc05000},
-    {"time_116.bmp", Glyph::Clock, 0xff2050a0},   {"exit_s16.bmp", Glyph::Exit, 0xffc02020},
-    {"option16.bmp", Glyph::Gear, 0xff606060},    {"users16.bmp", Glyph::Person, 0xff2050a0},
-    {"ves_l16.bmp", Glyph::Ship, 0xff2050a0},     {"lupa_16.bmp", Glyph::Lens, 0xff208020},
-    {"doc_l16.bmp", Glyph::Books, 0xffa03030},    {"reind_16.bmp", Glyph::Cycle, 0xff208020},
-    {"rep_16.bmp", Glyph::Wrench, 0xff606060},    {"ism_rar.bmp", Glyph::Box, 0xff8040a0},
-    {"backup16.bmp", Glyph::Disk, 0xff2050a0},    {"help.bmp", Glyph::Question, 0xff2050a0},
+    {"init_16.bmp", Glyph::List, 0xff2050a0},
+    {"add1_16.bmp", Glyph::Plus, 0xff208020},
+    {"addm_16.bmp", Glyph::PlusFolder, 0xff208020},
+    {"edit.bmp", Glyph::Pencil, 0xffc07000},
+    {"del_16.bmp", Glyph::Cross, 0xffc02020},
+    {"uimage16.bmp", Glyph::Picture, 0xff2080c0},
+    {"udocum16.bmp", Glyph::Document, 0xff2050a0},
+    {"reviz16.bmp", Glyph::Check, 0xff208020},
+    {"full16.bmp", Glyph::Page, 0xff404040},
+    {"print_16.bmp", Glyph::Printer, 0xff404040},
+    {"new_16.bmp", Glyph::Folder, 0xffd0a020},
+    {"newim_16.bmp", Glyph::Picture, 0xffd0a020},
+    {"add2_16.bmp", Glyph::Plus, 0xff2050a0},
+    {"image_16.bmp", Glyph::Picture, 0xff208040},
+    {"edit_16.bmp", Glyph::Pencil, 0xff2050a0},
+    {"find_16.bmp", Glyph::Lens, 0xff2050a0},
+    {"ren16.bmp", Glyph::Rename, 0xff2050a0},
+    {"move16.bmp", Glyph::Arrow, 0xff2050a0},
+    {"delete16.bmp", Glyph::Cross, 0xffa01010},
+    {"del_m16.bmp", Glyph::Cross, 0xffd06000},
+    {"imp_16.bmp", Glyph::Import, 0xff208020},
+    {"exp_16.bmp", Glyph::Export, 0xffc05000},
+    {"time_116.bmp", Glyph::Clock, 0xff2050a0},
+    {"exit_s16.bmp", Glyph::Exit, 0xffc02020},
+    {"option16.bmp", Glyph::Gear, 0xff606060},
+    {"users16.bmp", Glyph::Person, 0xff2050a0},
+    {"ves_l16.bmp", Glyph::Ship, 0xff2050a0},
+    {"lupa_16.bmp", Glyph::Lens, 0xff208020},
+    {"doc_l16.bmp", Glyph::Books, 0xffa03030},
+    {"reind_16.bmp", Glyph::Cycle, 0xff208020},
+    {"rep_16.bmp", Glyph::Wrench, 0xff606060},
+    {"ism_rar.bmp", Glyph::Box, 0xff8040a0},
+    {"backup16.bmp", Glyph::Disk, 0xff2050a0},
+    {"help.bmp", Glyph::Question, 0xff2050a0},
     // toolbar
-    {"mail_16.bmp", Glyph::Import, 0xff2080c0},   {"analys16.bmp", Glyph::Check, 0xffa03030},
-    {"jour_16.bmp", Glyph::List, 0xff606060},     {"refs_16.bmp", Glyph::Books, 0xff2050a0},
-    {"fkey_16.bmp", Glyph::Lens, 0xffc05000},     {"fpdf_16.bmp", Glyph::Lens, 0xffa03030},
-    {"fpdfab16.bmp", Glyph::Books, 0xffc05000},   {"seek_16.bmp", Glyph::Rename, 0xff208020},
+    {"mail_16.bmp", Glyph::Import, 0xff2080c0},
+    {"analys16.bmp", Glyph::Check, 0xffa03030},
+    {"jour_16.bmp", Glyph::List, 0xff606060},
+    {"refs_16.bmp", Glyph::Books, 0xff2050a0},
+    {"fkey_16.bmp", Glyph::Lens, 0xffc05000},
+    {"fpdf_16.bmp", Glyph::Lens, 0xffa03030},
+    {"fpdfab16.bmp", Glyph::Books, 0xffc05000},
+    {"seek_16.bmp", Glyph::Rename, 0xff208020},
 };
 
 const Picture* find_picture(const QString& file) {

@@ -1,11 +1,11 @@
 #include "app/ui/Screenshot.h"
 
 #include <QApplication>
-#include <QList>
-#include <algorithm>
 #include <QDialog>
+#include <QList>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 namespace ism {
 
@@ -52,7 +52,8 @@ QImage window_picture(QWidget* main) {
     QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - origin;
     // Keep the dialog and its caption inside the picture.
     at.setX(std::clamp(at.x(), 0, std::max(0, img.width() - shot.width())));
-    at.setY(std::clamp(at.y(), kCaptionHeight, std::max(kCaptionHeight, img.height() - shot.height())));
+    at.setY(
+        std::clamp(at.y(), kCaptionHeight, std::max(kCaptionHeight, img.height() - shot.height())));
     p.drawImage(at, shot);
     draw_caption(p, QRect(at, shot.size()), dialog->windowTitle());
   }

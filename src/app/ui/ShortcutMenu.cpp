@@ -1,12 +1,12 @@
 #include "app/ui/ShortcutMenu.h"
 
-#include "app/Menu.h"
-
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include "app/Menu.h"
 
 namespace ism {
 
@@ -52,13 +52,25 @@ QMenu* build_edtshort(QWidget* control, QWidget* parent) {
       if (what == QLatin1String("font")) {
         edtshort_font(target);
       } else if (what == QLatin1String("cut")) {
-        if (l) l->cut(); else if (t) t->cut();
+        if (l)
+          l->cut();
+        else if (t)
+          t->cut();
       } else if (what == QLatin1String("copy")) {
-        if (l) l->copy(); else if (t) t->copy();
+        if (l)
+          l->copy();
+        else if (t)
+          t->copy();
       } else if (what == QLatin1String("paste")) {
-        if (l) l->paste(); else if (t) t->paste();
+        if (l)
+          l->paste();
+        else if (t)
+          t->paste();
       } else if (what == QLatin1String("clear")) {
-        if (l) l->del(); else if (t) t->textCursor().removeSelectedText();
+        if (l)
+          l->del();
+        else if (t)
+          t->textCursor().removeSelectedText();
       }
     });
   }

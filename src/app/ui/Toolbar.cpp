@@ -1,28 +1,40 @@
 #include "app/ui/Toolbar.h"
 
-#include "app/ui/MenuPictures.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
+
+#include "app/ui/MenuPictures.h"
 
 namespace ism {
 
 QList<Toolbar::Button> Toolbar::window_buttons() {
   const auto s = [](const char* t) { return QString::fromUtf8(t); };
   return {
-      {s("mail"), s("ПОЧТА (Входящие / Отправленные / Архив)"), s("mail_16.bmp"),
-       s("DoSinglForm"), {s("mail")}},
+      {s("mail"),
+       s("ПОЧТА (Входящие / Отправленные / Архив)"),
+       s("mail_16.bmp"),
+       s("DoSinglForm"),
+       {s("mail")}},
       {s("analys"), s("Analysis"), s("analys16.bmp"), s("DoSinglForm"), {s("analys")}},
       {s("jour"), s("Журнал действий пользователей"), s("jour_16.bmp"), s("jour"), {}},
       {s("ref_list"), s("References List"), s("refs_16.bmp"), s("ref_list"), {}},
-      {s("findList_FIND"), s("Поиск по ключевым словам"), s("fkey_16.bmp"), s("DoSinglForm"),
+      {s("findList_FIND"),
+       s("Поиск по ключевым словам"),
+       s("fkey_16.bmp"),
+       s("DoSinglForm"),
        {s("findList"), s("FIND")}},
-      {s("PdfList_FIND"), s("Библиотека: поиск"), s("fpdf_16.bmp"), s("DoSinglForm"),
+      {s("PdfList_FIND"),
+       s("Библиотека: поиск"),
+       s("fpdf_16.bmp"),
+       s("DoSinglForm"),
        {s("PdfList"), s("FIND")}},
-      {s("PdfList_FIND_AB"), s("Библиотека: поиск по всем"), s("fpdfab16.bmp"),
-       s("DoSinglForm"), {s("PdfList"), s("FIND_AB")}},
+      {s("PdfList_FIND_AB"),
+       s("Библиотека: поиск по всем"),
+       s("fpdfab16.bmp"),
+       s("DoSinglForm"),
+       {s("PdfList"), s("FIND_AB")}},
       {s("ed_seek"), s("Ключевые слова для поиска"), s("seek_16.bmp"), s("ed_seek"), {}},
   };
 }
@@ -104,8 +116,7 @@ void Toolbar::reset_documents_controls() {
 void Toolbar::update_buttons(
     const std::function<bool(const QString& command, const QStringList& args)>& available) {
   for (QToolButton* b : window_buttons_)
-    b->setEnabled(available(b->property("command").toString(),
-                            b->property("args").toStringList()));
+    b->setEnabled(available(b->property("command").toString(), b->property("args").toStringList()));
 }
 
 QToolButton* Toolbar::window_button(const QString& name) const {

@@ -37,7 +37,7 @@ class Toolbar final : public QToolBar {
   void set_heads(const QStringList& texts, const QStringList& codes);
   int olehead_listindex() const;  // 0-based row, -1 when none
   QString olehead_text() const;
-  QString olehead_code() const;   // akodes at listindex + 1
+  QString olehead_code() const;  // akodes at listindex + 1
   const QStringList& akodes() const { return akodes_; }
   QComboBox* olehead() const { return olehead_; }
 

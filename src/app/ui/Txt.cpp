@@ -1,8 +1,8 @@
 #include "app/ui/Txt.h"
 
-#include "app/ui/ShortcutMenu.h"
-
 #include <QContextMenuEvent>
+
+#include "app/ui/ShortcutMenu.h"
 
 namespace ism {
 
@@ -10,8 +10,6 @@ Txt::Txt(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this] { waschanged_ = true; });
 }
 
-void Txt::contextMenuEvent(QContextMenuEvent* event) {
-  edtshort(this, event->globalPos());
-}
+void Txt::contextMenuEvent(QContextMenuEvent* event) { edtshort(this, event->globalPos()); }
 
 }  // namespace ism

@@ -8,9 +8,9 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/WindowRegistry.h"
-#include "references/ui/ReferenceWindows.h"
 #include "documents/ui/DocumentsWindows.h"
 #include "platform/ui/ReportPreview.h"
+#include "references/ui/ReferenceWindows.h"
 
 namespace ism {
 
@@ -36,16 +36,16 @@ void register_frame(WindowRegistry& r) {
         app.main_window());
   });
   r.add_window(QStringLiteral("passwu"), [](Application& app, const QString& mode) -> QWidget* {
-    auto* d = new PasswordDialog(passwu_caption(mode.isEmpty() ? app.globals().user_name : mode),
-                                 QString::fromUtf8(kPasswuWrongCaption),
-                                 [](const QString&) { return false; }, app.main_window());
+    auto* d = new PasswordDialog(
+        passwu_caption(mode.isEmpty() ? app.globals().user_name : mode),
+        QString::fromUtf8(kPasswuWrongCaption), [](const QString&) { return false; },
+        app.main_window());
     d->setObjectName(QStringLiteral("passwu"));
     return d;
   });
 
-  r.add_command(QStringLiteral("KORV_EXIT"), [](Application& app, const QStringList&) {
-    app.KORV_EXIT();
-  });
+  r.add_command(QStringLiteral("KORV_EXIT"),
+                [](Application& app, const QStringList&) { app.KORV_EXIT(); });
   // The key-area factors report, previewed.
   r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
     const ReportWriter writer = program_report_writer();
@@ -58,9 +58,8 @@ void register_frame(WindowRegistry& r) {
     preview_report(writer, doc.value(), 0, 0, app.dialog_parent());
     app.prev_close(true);
   });
-  r.add_command(QStringLiteral("helpcall"), [](Application& app, const QStringList&) {
-    app.helpcall();
-  });
+  r.add_command(QStringLiteral("helpcall"),
+                [](Application& app, const QStringList&) { app.helpcall(); });
 }
 
 }  // namespace

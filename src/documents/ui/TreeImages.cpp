@@ -1,10 +1,10 @@
 #include "documents/ui/TreeImages.h"
 
-#include "documents/DocumentBases.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include "documents/DocumentBases.h"
 
 namespace ism {
 namespace {
@@ -13,11 +13,16 @@ constexpr int kSize = 16;
 
 QColor base_colour(QChar letter) {
   switch (letter.unicode()) {
-    case 'l': return QColor(0x4F, 0xA3, 0xE0);
-    case 'y': return QColor(0xE0, 0xB0, 0x20);
-    case 'g': return QColor(0x3F, 0xA3, 0x4F);
-    case 'o': return QColor(0xE0, 0x70, 0x20);
-    default: return QColor(0x2F, 0x4F, 0xB0);
+    case 'l':
+      return QColor(0x4F, 0xA3, 0xE0);
+    case 'y':
+      return QColor(0xE0, 0xB0, 0x20);
+    case 'g':
+      return QColor(0x3F, 0xA3, 0x4F);
+    case 'o':
+      return QColor(0xE0, 0x70, 0x20);
+    default:
+      return QColor(0x2F, 0x4F, 0xB0);
   }
 }
 
@@ -56,8 +61,8 @@ QIcon draw(Shape shape, const QColor& c) {
       p.setBrush(Qt::white);
       p.drawRect(QRectF(1.5, 3.5, 13, 10));
       p.setBrush(c);
-      p.drawPolygon(QPolygonF({QPointF(2.5, 12.5), QPointF(7, 7), QPointF(10, 10), QPointF(13.5, 6.5),
-                               QPointF(13.5, 12.5)}));
+      p.drawPolygon(QPolygonF({QPointF(2.5, 12.5), QPointF(7, 7), QPointF(10, 10),
+                               QPointF(13.5, 6.5), QPointF(13.5, 12.5)}));
       break;
     case Shape::Pdf:
       p.setBrush(Qt::white);

@@ -14,22 +14,32 @@ namespace {
 
 QMessageBox::Icon to_qt(Icon icon) {
   switch (icon) {
-    case Icon::Stop: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::None: break;
+    case Icon::Stop:
+      return QMessageBox::Critical;
+    case Icon::Question:
+      return QMessageBox::Question;
+    case Icon::Exclamation:
+      return QMessageBox::Warning;
+    case Icon::Information:
+      return QMessageBox::Information;
+    case Icon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons to_qt(Buttons bs) {
   switch (bs) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::Ok:
+      return QMessageBox::Ok;
+    case Buttons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+      return QMessageBox::Retry | QMessageBox::Cancel;
     case Buttons::AbortRetryIgnore:
       return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
   }
@@ -38,28 +48,44 @@ QMessageBox::StandardButtons to_qt(Buttons bs) {
 
 QMessageBox::StandardButton to_qt(Button b) {
   switch (b) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::None: break;
+    case Button::Ok:
+      return QMessageBox::Ok;
+    case Button::Cancel:
+      return QMessageBox::Cancel;
+    case Button::Yes:
+      return QMessageBox::Yes;
+    case Button::No:
+      return QMessageBox::No;
+    case Button::Retry:
+      return QMessageBox::Retry;
+    case Button::Abort:
+      return QMessageBox::Abort;
+    case Button::Ignore:
+      return QMessageBox::Ignore;
+    case Button::None:
+      break;
   }
   return QMessageBox::NoButton;
 }
 
 Button from_qt(int b) {
   switch (b) {
-    case QMessageBox::Ok: return Button::Ok;
-    case QMessageBox::Cancel: return Button::Cancel;
-    case QMessageBox::Yes: return Button::Yes;
-    case QMessageBox::No: return Button::No;
-    case QMessageBox::Retry: return Button::Retry;
-    case QMessageBox::Abort: return Button::Abort;
-    case QMessageBox::Ignore: return Button::Ignore;
-    default: return Button::Cancel;
+    case QMessageBox::Ok:
+      return Button::Ok;
+    case QMessageBox::Cancel:
+      return Button::Cancel;
+    case QMessageBox::Yes:
+      return Button::Yes;
+    case QMessageBox::No:
+      return Button::No;
+    case QMessageBox::Retry:
+      return Button::Retry;
+    case QMessageBox::Abort:
+      return Button::Abort;
+    case QMessageBox::Ignore:
+      return Button::Ignore;
+    default:
+      return Button::Cancel;
   }
 }
 
@@ -97,7 +123,7 @@ void QtPrompter::do_message(const QString& text, Icon icon) {
 }
 
 Button QtPrompter::do_question(const QString& text, Buttons buttons, Button default_button,
-                            Icon icon) {
+                               Icon icon) {
   QMessageBox box(to_qt(icon), title(), text, to_qt(buttons), parent_);
   if (default_button != Button::None) box.setDefaultButton(to_qt(default_button));
   return from_qt(box.exec());

@@ -1,9 +1,9 @@
 // The program's Prompter: Qt message boxes, file dialogs and the main window's status bar.
 #pragma once
 
-#include "platform/Prompter.h"
-
 #include <QPointer>
+
+#include "platform/Prompter.h"
 
 class QWidget;
 class QProgressDialog;

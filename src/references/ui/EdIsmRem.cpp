@@ -1,11 +1,11 @@
 #include "references/ui/EdIsmRem.h"
 
+#include <QFormLayout>
+#include <QPlainTextEdit>
+
 #include "references/IsmRemEditPage.h"
 #include "references/ReferenceView.h"
 #include "references/ui/RefCall.h"
-
-#include <QFormLayout>
-#include <QPlainTextEdit>
 
 namespace ism {
 
@@ -21,7 +21,9 @@ EdIsmRem::EdIsmRem(ReferenceView& view, QWidget* parent) : EdKls(view, parent) {
   f.IsInEdForm = true;
   f.code_target.kind = LookupTarget::Variable;
   f.code_target.get = [this] { return view_.buffer().text(QStringLiteral("kod_typ")); };
-  f.code_target.set = [this](const QString& v) { view_.buffer().set(QStringLiteral("kod_typ"), v); };
+  f.code_target.set = [this](const QString& v) {
+    view_.buffer().set(QStringLiteral("kod_typ"), v);
+  };
   f.host_changed = [this](bool changed) {
     if (changed) view_.box_changed();
     view_.check_save();
@@ -55,8 +57,9 @@ void EdIsmRem::load() {
   name_typ_->load();
   name_ism_->load();
   const QSignalBlocker block(note_);
-  note_->setPlainText(page ? QString(page->description).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                           : QString());
+  note_->setPlainText(
+      page ? QString(page->description).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+           : QString());
 }
 
 }  // namespace ism

@@ -1,9 +1,9 @@
 #include "references/ui/EdPosit.h"
 
+#include <QFormLayout>
+
 #include "references/PositEditPage.h"
 #include "references/ReferenceView.h"
-
-#include <QFormLayout>
 
 namespace ism {
 

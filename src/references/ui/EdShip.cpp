@@ -1,13 +1,13 @@
 #include "references/ui/EdShip.h"
 
-#include "references/ReferenceView.h"
-#include "references/ShipEditPage.h"
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QTimer>
+
+#include "references/ReferenceView.h"
+#include "references/ShipEditPage.h"
 
 namespace ism {
 

@@ -1,11 +1,11 @@
 #include "references/ui/EdUser.h"
 
-#include "references/ReferenceView.h"
-#include "references/UserEditPage.h"
-
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+
+#include "references/ReferenceView.h"
+#include "references/UserEditPage.h"
 
 namespace ism {
 

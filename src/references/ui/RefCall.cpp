@@ -1,10 +1,10 @@
 #include "references/ui/RefCall.h"
 
-#include "references/ReferenceCodes.h"
-#include "references/ui/ViewKls.h"
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
+
+#include "references/ReferenceCodes.h"
+#include "references/ui/ViewKls.h"
 
 namespace ism {
 
@@ -31,8 +31,8 @@ RefCall::RefCall(DataEnv& env, const QString& nkl, QWidget* parent)
   field_.picker = [this, &env](const QString& code, const QString& start, bool must_choose) {
     const QPoint corner = window() ? window()->mapToGlobal(QPoint(0, 0)) : QPoint();
     const QPoint at = picker_place(field_.cl_parent == QLatin1String("FORM"), corner);
-    return ViewKls::choose(env.g, env.prompter, env.clock, code, at.y(), at.x(), start,
-                           must_choose, this);
+    return ViewKls::choose(env.g, env.prompter, env.clock, code, at.y(), at.x(), start, must_choose,
+                           this);
   };
   ref_name_->installEventFilter(this);
   connect(ref_comm_, &QToolButton::clicked, this, [this] { call(); });
@@ -85,9 +85,12 @@ void RefCall::call() {
   in_call_ = true;
   const bool ok = storclas(QStringLiteral("CALL"));
   in_call_ = false;
-  if (in_grid_) leave_grid(true);  // the grid moves to the next cell whatever was picked
-  else if (ok) focusNextChild();
-  else ref_name_->setFocus();
+  if (in_grid_)
+    leave_grid(true);  // the grid moves to the next cell whatever was picked
+  else if (ok)
+    focusNextChild();
+  else
+    ref_name_->setFocus();
 }
 
 bool RefCall::eventFilter(QObject* watched, QEvent* event) {

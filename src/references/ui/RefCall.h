@@ -9,11 +9,11 @@
 // to the next cell of the row.
 #pragma once
 
-#include "references/LookupField.h"
-
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
+
+#include "references/LookupField.h"
 
 namespace ism {
 

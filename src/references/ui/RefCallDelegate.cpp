@@ -1,7 +1,5 @@
 #include "references/ui/RefCallDelegate.h"
 
-#include "references/ui/RefCall.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
@@ -10,6 +8,8 @@
 #include <QPainter>
 #include <QTableView>
 #include <QToolButton>
+
+#include "references/ui/RefCall.h"
 
 namespace ism {
 
@@ -76,8 +76,10 @@ void RefCallDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   auto* ref = qobject_cast<RefCall*>(editor);
   if (!ref) return;
   const QString code = ref->property(kCodeProperty).toString();
-  if (code_column < 0) model->setData(index, code, Qt::UserRole);
-  else model->setData(index.sibling(index.row(), code_column), code, Qt::EditRole);
+  if (code_column < 0)
+    model->setData(index, code, Qt::UserRole);
+  else
+    model->setData(index.sibling(index.row(), code_column), code, Qt::EditRole);
   model->setData(index, ref->ref_name()->text(), Qt::EditRole);
 }
 
@@ -92,8 +94,10 @@ void RefCallDelegate::leave(RefCall* editor, const QPersistentModelIndex& index,
   if (!index.isValid()) return;
   view_->setFocus();
   const QModelIndex next = index.sibling(index.row(), index.column() + 1);
-  if (next_cell && next.isValid()) view_->setCurrentIndex(next);
-  else view_->setCurrentIndex(index);
+  if (next_cell && next.isValid())
+    view_->setCurrentIndex(next);
+  else
+    view_->setCurrentIndex(index);
 }
 
 void RefCallDelegate::call(const QModelIndex& index) {

@@ -10,11 +10,11 @@
 // own instead of the row's columns.
 #pragma once
 
-#include "references/LookupField.h"
-
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <functional>
+
+#include "references/LookupField.h"
 
 class QAbstractItemView;
 

@@ -1,9 +1,5 @@
 #include "references/ui/RefList.h"
 
-#include "app/ui/Application.h"
-#include "references/ReferenceConfig.h"
-#include "references/ui/ViewKls.h"
-
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +8,10 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "app/ui/Application.h"
+#include "references/ReferenceConfig.h"
+#include "references/ui/ViewKls.h"
 
 namespace ism {
 

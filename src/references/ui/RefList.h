@@ -2,12 +2,12 @@
 // opens the chosen one for browsing, "CLOSE" closes the list.
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
+
 #include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-
-#include <QDialog>
-#include <QPointer>
 
 class QTableWidget;
 

@@ -1,15 +1,5 @@
 #include "references/ui/ViewKls.h"
 
-#include "app/ui/Application.h"
-#include "app/ui/DoubleLabel.h"
-#include "platform/Paths.h"
-#include "references/ReferenceCodes.h"
-#include "references/RefGridModel.h"
-#include "documents/ui/IsmWindow.h"
-#include "references/ShipEditPage.h"
-#include "references/ui/EdKls.h"
-#include "references/ui/ShipPageHooks.h"
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,11 +14,21 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/ui/Application.h"
+#include "app/ui/DoubleLabel.h"
+#include "documents/ui/IsmWindow.h"
+#include "platform/Paths.h"
+#include "references/RefGridModel.h"
+#include "references/ReferenceCodes.h"
+#include "references/ShipEditPage.h"
+#include "references/ui/EdKls.h"
+#include "references/ui/ShipPageHooks.h"
+
 namespace ism {
 
-ViewKls::ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code,
-                 int top, int left, const QString& start_name, bool must_choose,
-                 Application* app, QWidget* parent)
+ViewKls::ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code, int top,
+                 int left, const QString& start_name, bool must_choose, Application* app,
+                 QWidget* parent)
     : QDialog(parent), g_(g), env_{g, ws_, prompter, clock, pause_, nullptr}, app_(app) {
   setObjectName(QStringLiteral("view_kls"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -230,8 +230,10 @@ void ViewKls::reject() {
 }
 
 void ViewKls::closeEvent(QCloseEvent* event) {
-  if (view_->closed()) event->accept();
-  else event->ignore();  // left through the buttons only
+  if (view_->closed())
+    event->accept();
+  else
+    event->ignore();  // left through the buttons only
 }
 
 void ViewKls::resizeEvent(QResizeEvent* event) {

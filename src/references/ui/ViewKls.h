@@ -5,14 +5,14 @@
 // with it. The behaviour is ReferenceView's; this class shows it.
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
 #include "data/DataEnv.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
 #include "references/ReferenceView.h"
-
-#include <QDialog>
-#include <QPointer>
-#include <memory>
 
 class QLineEdit;
 class QPushButton;

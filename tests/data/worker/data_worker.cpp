@@ -3,16 +3,16 @@
 //   data_worker append TABLE N           appends N records with keys from append_with_key
 //   data_worker hold TABLE RECNO MS      locks a record, prints "locked", holds it MS ms,
 //                                        unlocks and prints "unlocked"
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
 #include "data/Counters.h"
 #include "data/KeyAllocator.h"
 #include "data/Records.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
-
-#include <QCoreApplication>
-#include <QThread>
-#include <algorithm>
-#include <cstdio>
 
 using namespace ism;
 

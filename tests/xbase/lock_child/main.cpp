@@ -15,8 +15,8 @@
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   xbase::OpenOptions options;
-  options.mode = std::string(argv[2]) == "exclusive" ? xbase::OpenMode::Exclusive
-                                                     : xbase::OpenMode::Shared;
+  options.mode =
+      std::string(argv[2]) == "exclusive" ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared;
   auto report = [](const xbase::Status& st) {
     if (st.ok())
       std::printf("OK\n");
