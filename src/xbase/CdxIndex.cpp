@@ -196,21 +196,11 @@ int CdxIndex::find_tag(std::string_view name) const {
 // ---- locking and caching -------------------------------------------------------------------
 
 Status CdxIndex::begin_read() {
-  if (lock_depth_++ > 0) return {};
-  writing_ = false;
-  if (!exclusive_) {
-    Status st = file_->lock(kLockOffset, 1, LockKind::Read, kLockWaitSeconds);
-    if (!st.ok()) {
-      --lock_depth_;
-      return st;
-    }
+  if (lock_depth_ > 0) {
+    ++lock_depth_;
+    return {};
   }
-  Status st = load();
-  if (!st.ok()) {
-    end();
-    return st;
-  }
-  return {};
+  return begin(false);
 }
 
 Status CdxIndex::begin_write() {
@@ -221,12 +211,18 @@ Status CdxIndex::begin_write() {
     ++lock_depth_;
     return {};
   }
+  return begin(true);
+}
+
+Status CdxIndex::begin(bool write) {
   ++lock_depth_;
-  writing_ = true;
+  writing_ = write;
   if (!exclusive_) {
-    Status st = file_->lock(kLockOffset, 1, LockKind::Write, kLockWaitSeconds);
+    Status st =
+        file_->lock(kLockOffset, 1, write ? LockKind::Write : LockKind::Read, kLockWaitSeconds);
     if (!st.ok()) {
       --lock_depth_;
+      writing_ = false;
       return st;
     }
   }

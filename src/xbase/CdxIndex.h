@@ -158,6 +158,7 @@ class CdxIndex : public IndexMaintainer {
   Status write_tag_header(const Tag& tag);
   Status begin_read();
   Status begin_write();
+  Status begin(bool write);  // the outermost operation: lock, then load what changed
   void end();
   void drop_cache();
 
