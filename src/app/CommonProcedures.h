@@ -88,8 +88,8 @@ QStringList get_not(const QString& path, int lines, int width, bool from_start =
 QStringList get_notfirst(const QString& path, int lines, int width);
 
 // The stored form of a user's password: the text padded (or cut) to 10 characters goes through
-// Argon2id under a fixed salt derived from key (the installation's password key; empty = the
-// program's own), and the digest becomes two numbers, each printed right-aligned in 14
+// Argon2id under a fixed salt derived from key (the installation's SPR_uskey; empty = its
+// default value), and the digest becomes two numbers, each printed right-aligned in 14
 // characters. The first number always has 14 digits (10^13 <= n < 10^14), so that subtracting
 // the rights level times a multiplier up to 10^12 keeps it positive. The same text and key
 // always give the same result; the text cannot be recovered from it. Empty on failure.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/CommonProcedures.h"
+#include "app/Globals.h"
 
 namespace ism {
 
@@ -12,9 +13,6 @@ namespace {
 constexpr int kPasswordWidth = 10;
 constexpr quint64 kMod14 = 100'000'000'000'000ULL;  // 10^14
 constexpr quint64 kMin14 = 10'000'000'000'000ULL;   // 10^13
-// Salt source when the installation sets no key of its own. The user list travels between the
-// office and its vessels, so every installation of one company must use the same key.
-constexpr char kDefaultKey[] = "ISM user password v1";
 // Argon2id at interactive cost: a user list that leaves the office cannot be searched quickly.
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 19u * 1024u * 1024u;
@@ -32,7 +30,7 @@ QString uspass(const QString& password, const QByteArray& key) {
   QString text = password.left(kPasswordWidth);
   if (text.size() < kPasswordWidth) text += QString(kPasswordWidth - text.size(), QLatin1Char(' '));
   const QByteArray plain = text.toUtf8();
-  const QByteArray salt_source = key.isEmpty() ? QByteArray(kDefaultKey) : key;
+  const QByteArray salt_source = key.isEmpty() ? QByteArray(kDefaultUserPasswordKey) : key;
 
   std::array<unsigned char, crypto_pwhash_SALTBYTES> salt{};
   crypto_generichash(salt.data(), salt.size(),

@@ -259,7 +259,8 @@ xbase::Status DemoInstallation::references(InstallationCodes& codes) {
   }
   InstallationTable users(env_, QStringLiteral("USERLIST"));
   for (const demo::User& u : demo::users()) {
-    const QString stored = uspass(from(u.password).leftJustified(10, u' ', true));
+    const QString stored =
+        uspass(from(u.password).leftJustified(10, u' ', true), env_.g.SPR_uskey.toUtf8());
     if (stored.size() != 28)
       return xbase::make_error(xbase::ErrorKind::Io, "a password cannot be encoded");
     const double user3 = stored.left(14).trimmed().toDouble();

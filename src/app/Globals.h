@@ -47,6 +47,11 @@ using SectionTable = QList<SectionName>;
 // writes ZIP. An installation with the RAR command-line tool may name its program instead.
 inline constexpr const char* kDefaultRar = "builtin";
 
+// The key of the users' stored password numbers (uspass). The user list travels between the
+// office and its vessels, so every installation of one company must hold the same key; a
+// company may choose its own (setting SPR_uskey) before it creates its users.
+inline constexpr const char* kDefaultUserPasswordKey = "ISM user password v1";
+
 struct Globals {
   // --- Set by the entry program ---------------------------------------------------------------
   QString user_name = QStringLiteral("RADA");  // at most 8 characters, upper case
@@ -77,6 +82,7 @@ struct Globals {
   HashedPassword SPR_passw;   // "A" administrator password
   HashedPassword SPR_analis;  // "F" function password
   HashedPassword SPR_passwe;  // "E" extension password
+  QString SPR_uskey = QString::fromLatin1(kDefaultUserPasswordKey);  // key of uspass
   bool SPR_debug = false;
   int SPR_p_adm = 3;       // guard of module "ADMIN": 1 F, 2 A, 3 none, 4 E
   int SPR_p_korv = 3;      // guard of module "ISM"

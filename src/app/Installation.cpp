@@ -211,7 +211,8 @@ xbase::Status Installation::make_tables(DataEnv& env, const InstallationOptions&
 
 xbase::Status Installation::make_admin(DataEnv& env, const InstallationOptions& options) {
   InstallationCodes codes(env);
-  const QString stored = uspass(options.admin_password.toUpper().leftJustified(10, u' ', true));
+  const QString stored = uspass(options.admin_password.toUpper().leftJustified(10, u' ', true),
+                                env.g.SPR_uskey.toUtf8());
   if (stored.size() != 28) return io_error(QStringLiteral("the password cannot be encoded"));
   const double user3 = stored.left(14).trimmed().toDouble();
   const double user1 = stored.mid(14).trimmed().toDouble();

@@ -32,12 +32,14 @@ QString passwu_caption(const QString& user_name) {
          QStringLiteral(" ...");
 }
 
-QString blank_user_password() { return uspass(QString(10, QLatin1Char(' '))); }
+QString blank_user_password(const QByteArray& key) {
+  return uspass(QString(10, QLatin1Char(' ')), key);
+}
 
-bool passwu_matches(const QString& stored, const QString& typed) {
-  const QString typed_form = uspass(typed.toUpper().leftJustified(10, QLatin1Char(' '), true));
+bool passwu_matches(const QString& stored, const QString& typed, const QByteArray& key) {
+  const QString typed_form = uspass(typed.toUpper().leftJustified(10, QLatin1Char(' '), true), key);
   if (typed_form.isEmpty() || stored.isEmpty()) return false;
-  if (stored == blank_user_password()) return false;
+  if (stored == blank_user_password(key)) return false;
   return typed_form == stored;
 }
 

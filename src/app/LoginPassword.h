@@ -23,10 +23,11 @@ QString passw_caption(int guard);
 // "Укажите, пожалуйста, пароль " + the trimmed name + " ...".
 QString passwu_caption(const QString& user_name);
 
-// The stored form of a user without a password (ten blanks encoded).
-QString blank_user_password();
+// The stored form of a user without a password (ten blanks encoded under key, SPR_uskey).
+QString blank_user_password(const QByteArray& key = {});
 
-// True when typed, padded to 10, encodes to stored. A user without a password never matches.
-bool passwu_matches(const QString& stored, const QString& typed);
+// True when typed, padded to 10, encodes to stored under key (SPR_uskey). A user without a
+// password never matches.
+bool passwu_matches(const QString& stored, const QString& typed, const QByteArray& key = {});
 
 }  // namespace ism

@@ -40,6 +40,7 @@ const QList<SettingSpec>& settings_catalogue() {
       password("SPR_passw", &Globals::SPR_passw),
       password("SPR_analis", &Globals::SPR_analis),
       password("SPR_passwe", &Globals::SPR_passwe),
+      text("SPR_uskey", &Globals::SPR_uskey),
       logical("SPR_debug", &Globals::SPR_debug),
       number("SPR_p_adm", &Globals::SPR_p_adm),
       number("SPR_p_korv", &Globals::SPR_p_korv),
@@ -82,6 +83,7 @@ void settings_new_installation(Globals& g, const QString& root) {
   g.SPR_passw = {};
   g.SPR_analis = {};
   g.SPR_passwe = {};
+  g.SPR_uskey = QString::fromLatin1(kDefaultUserPasswordKey);
   g.SPR_debug = false;
   g.SPR_p_adm = 3;
   g.SPR_p_korv = 3;

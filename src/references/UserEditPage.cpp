@@ -36,7 +36,8 @@ bool UserEditPage::addreplace() {
                                  b.value(QStringLiteral("user2")).toDouble()};
   // Only a user who may see the password boxes can have typed into them.
   const QString typed = access_.passwords_visible ? password : QString();
-  const auto numbers = user_numbers(adding(), typed, level_, stored);
+  const auto numbers =
+      user_numbers(adding(), typed, level_, stored, view_.env().g.SPR_uskey.toUtf8());
   if (!numbers) return false;
   xbase::Table& table = t->table();
   return store_value(table, QStringLiteral("user3"), numbers->user3).ok() &&

@@ -38,10 +38,11 @@ bool user_check_save(const QString& name, int level, const QString& password,
 }
 
 std::optional<StoredUserNumbers> user_numbers(bool adding, const QString& password, int level,
-                                              const StoredUserNumbers& stored) {
+                                              const StoredUserNumbers& stored,
+                                              const QByteArray& key) {
   StoredUserNumbers out = stored;
   if (adding || !password.trimmed().isEmpty()) {
-    const QString encoded = uspass(password.leftJustified(10, QLatin1Char(' '), true));
+    const QString encoded = uspass(password.leftJustified(10, QLatin1Char(' '), true), key);
     if (encoded.size() != 28) return std::nullopt;
     bool ok3 = false, ok1 = false;
     out.user3 = encoded.left(14).trimmed().toDouble(&ok3);

@@ -41,9 +41,10 @@ struct StoredUserNumbers {
 
 // The numbers addreplace writes. On Add, or when a password was typed, the password (padded
 // to 10 characters) is encoded with uspass; on Edit with empty password boxes the stored user3
-// and user1 stay. user2 is user3 less the level times the rights multiplier. nullopt when the
-// password could not be encoded.
+// and user1 stay. user2 is user3 less the level times the rights multiplier. `key` is the
+// installation's SPR_uskey. nullopt when the password could not be encoded.
 std::optional<StoredUserNumbers> user_numbers(bool adding, const QString& password, int level,
-                                              const StoredUserNumbers& stored);
+                                              const StoredUserNumbers& stored,
+                                              const QByteArray& key = {});
 
 }  // namespace ism

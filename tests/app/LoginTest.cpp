@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include "app/CommonProcedures.h"
+#include "app/Globals.h"
 #include "app/Login.h"
 #include "app/LoginPassword.h"
 
@@ -107,6 +108,18 @@ TEST(LoginPasswordTest, UserPasswordComparesPaddedUpperCase) {
   EXPECT_FALSE(passwu_matches(stored, "ABCD"));
   EXPECT_FALSE(passwu_matches(blank_user_password(), ""));
   EXPECT_FALSE(passwu_matches(blank_user_password(), "          "));
+}
+
+TEST(LoginPasswordTest, TheInstallationsKeyDecidesAndDefaultsToTheProgramsValue) {
+  // Installations without the setting keep reading the users they already have.
+  const Globals fresh;
+  EXPECT_EQ(uspass(QStringLiteral("ABC"), fresh.SPR_uskey.toUtf8()), uspass(QStringLiteral("ABC")));
+
+  const QByteArray company = "Northern Shipping 2026";
+  const QString stored = uspass(QStringLiteral("ABC       "), company);
+  EXPECT_TRUE(passwu_matches(stored, "abc", company));
+  EXPECT_FALSE(passwu_matches(stored, "abc"));  // another company's key
+  EXPECT_FALSE(passwu_matches(blank_user_password(company), "", company));
 }
 
 struct GuardCase {

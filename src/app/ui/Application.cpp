@@ -112,7 +112,7 @@ void Application::build_main_window() {
 bool Application::identify_user() {
   if (!users_) users_ = std::make_unique<TableUserList>(g_.SPR_klas);
   const LoginOutcome out = login_user(
-      *users_, g_.user_name, blank_user_password(),
+      *users_, g_.user_name, blank_user_password(g_.SPR_uskey.toUtf8()),
       [this](const QString& stored, const QString& name) { return passwu(stored, name); });
   if (!out.granted()) {
     if (!out.message.isEmpty()) prompter_.message(out.message, Icon::Stop);
@@ -330,10 +330,12 @@ bool Application::passw(int guard) {
 }
 
 bool Application::passwu(const QString& stored, const QString& name) {
-  if (non_interactive()) return !passwu_matches(stored, non_interactive_password());
+  const QByteArray key = g_.SPR_uskey.toUtf8();
+  if (non_interactive()) return !passwu_matches(stored, non_interactive_password(), key);
   PasswordDialog dialog(
       passwu_caption(name), QString::fromUtf8(kPasswuWrongCaption),
-      [stored](const QString& typed) { return passwu_matches(stored, typed); }, dialog_parent());
+      [stored, key](const QString& typed) { return passwu_matches(stored, typed, key); },
+      dialog_parent());
   dialog.setObjectName(QStringLiteral("passwu"));
   prev_close(false);
   dialog.exec();
