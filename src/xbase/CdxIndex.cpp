@@ -1023,20 +1023,25 @@ Status CdxIndex::on_append(uint32_t recno, std::string_view record) {
     Tag& t = *tp;
     bool included = false;
     XBASE_TRY(tag_key(t, record, recno, key, included));
-    if (!included) continue;
-    if (t.hdr.options & kCdxUnique) {
-      Result<Position> p = locate(t, reinterpret_cast<const uint8_t*>(key.data()), key.size(), 0);
-      if (!p.ok()) return p.error();
-      Result<std::optional<IndexEntry>> e = entry_at(t, *p);
-      if (!e.ok()) return e.error();
-      if (e->has_value() && (*e)->key == key) {
-        if ((*e)->recno < recno) continue;
-        XBASE_TRY(erase_entry(t, reinterpret_cast<const uint8_t*>(key.data()), (*e)->recno));
-      }
-    }
-    XBASE_TRY(insert_entry(t, reinterpret_cast<const uint8_t*>(key.data()), recno));
+    if (included) XBASE_TRY(add_key(t, key, recno));
   }
   return {};
+}
+
+Status CdxIndex::add_key(Tag& t, const std::string& key, uint32_t recno) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+  if (t.hdr.options & kCdxUnique) {
+    // A unique tag holds each key once, for the lowest record number that has it.
+    Result<Position> p = locate(t, bytes, key.size(), 0);
+    if (!p.ok()) return p.error();
+    Result<std::optional<IndexEntry>> e = entry_at(t, *p);
+    if (!e.ok()) return e.error();
+    if (e->has_value() && (*e)->key == key) {
+      if ((*e)->recno < recno) return {};
+      XBASE_TRY(erase_entry(t, bytes, (*e)->recno));
+    }
+  }
+  return insert_entry(t, bytes, recno);
 }
 
 Status CdxIndex::on_change(uint32_t recno, std::string_view old_record,
@@ -1058,20 +1063,7 @@ Status CdxIndex::on_change(uint32_t recno, std::string_view old_record,
       // A unique tag's key passes on to the next record that has it.
       if (*erased && (t.hdr.options & kCdxUnique)) XBASE_TRY(fill_unique_gap(t, old_key, recno));
     }
-    if (new_in) {
-      if (t.hdr.options & kCdxUnique) {
-        Result<Position> p =
-            locate(t, reinterpret_cast<const uint8_t*>(new_key.data()), new_key.size(), 0);
-        if (!p.ok()) return p.error();
-        Result<std::optional<IndexEntry>> e = entry_at(t, *p);
-        if (!e.ok()) return e.error();
-        if (e->has_value() && (*e)->key == new_key) {
-          if ((*e)->recno < recno) continue;
-          XBASE_TRY(erase_entry(t, reinterpret_cast<const uint8_t*>(new_key.data()), (*e)->recno));
-        }
-      }
-      XBASE_TRY(insert_entry(t, reinterpret_cast<const uint8_t*>(new_key.data()), recno));
-    }
+    if (new_in) XBASE_TRY(add_key(t, new_key, recno));
   }
   return {};
 }

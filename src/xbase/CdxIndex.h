@@ -169,6 +169,7 @@ class CdxIndex : public IndexMaintainer {
   Result<std::optional<IndexEntry>> entry_at(const Tag& t, const Position& pos);
   Status insert_entry(Tag& t, const uint8_t* key, uint32_t recno);
   Result<bool> erase_entry(Tag& t, const uint8_t* key, uint32_t recno);  // false: not there
+  Status add_key(Tag& t, const std::string& key, uint32_t recno);        // honours unique tags
   Result<uint32_t> bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
                              const std::vector<uint32_t>& recnos);
 
