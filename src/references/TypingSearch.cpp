@@ -1,5 +1,7 @@
 #include "references/TypingSearch.h"
 
+#include <utility>
+
 namespace ism {
 
 namespace {
@@ -15,31 +17,19 @@ TypingDecision typing_key(int key, Qt::KeyboardModifiers modifiers, const QStrin
     d.action = TypingAction::Default;
     return d;
   }
+  static constexpr std::pair<int, TypingNav> kNavigation[] = {
+      {Qt::Key_Up, TypingNav::Up},         {Qt::Key_Down, TypingNav::Down},
+      {Qt::Key_PageUp, TypingNav::PageUp}, {Qt::Key_PageDown, TypingNav::PageDown},
+      {Qt::Key_Home, TypingNav::Home},     {Qt::Key_End, TypingNav::End},
+  };
+  for (const auto& [nav_key, nav] : kNavigation) {
+    if (key == nav_key) {
+      d.action = TypingAction::Navigate;
+      d.nav = nav;
+      return d;
+    }
+  }
   switch (key) {
-    case Qt::Key_Up:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::Up;
-      return d;
-    case Qt::Key_Down:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::Down;
-      return d;
-    case Qt::Key_PageUp:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::PageUp;
-      return d;
-    case Qt::Key_PageDown:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::PageDown;
-      return d;
-    case Qt::Key_Home:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::Home;
-      return d;
-    case Qt::Key_End:
-      d.action = TypingAction::Navigate;
-      d.nav = TypingNav::End;
-      return d;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       d.action = TypingAction::PressOk;
