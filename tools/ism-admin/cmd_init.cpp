@@ -15,13 +15,21 @@
 namespace ism::admin {
 namespace {
 
-int run_init(Context& ctx) {
+struct Init final : Command {
+  bool ship = false;
+  void setup(CLI::App& cmd) override {
+    cmd.add_flag("--ship", ship, "a new installation is one on board");
+  }
+  int run(Context& ctx) override;
+};
+
+int Init::run(Context& ctx) {
   const QString root =
       ctx.installation.isEmpty() ? default_installation_root() : QDir::cleanPath(ctx.installation);
   if (!QDir().mkpath(root)) return fail(QStringLiteral("cannot create %1").arg(root));
 
   Globals g;
-  g.is_ship = ctx.args.contains(QLatin1String("--ship"));
+  g.is_ship = ship;
   const QString path = settings_file_path(g, root);
   const bool existing = read_settings_file(path, g).file_found;
   if (!existing) settings_new_installation(g, root);
@@ -40,9 +48,8 @@ int run_init(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("init",
-                  "init [--ship]   create a new empty installation, or restore the "
-                  "working directories of an existing one",
-                  run_init);
+ISM_ADMIN_COMMAND(Init, "init",
+                  "create a new empty installation, or restore the working directories of an "
+                  "existing one");
 
 }  // namespace ism::admin
