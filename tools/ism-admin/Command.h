@@ -24,7 +24,8 @@
 // setup() declares the arguments on the command's own CLI11 sub-command, bound to members;
 // CLI11 reports usage errors (a missing argument, an unknown option) as one line and status 1
 // before run() is called. run() gets the global options (--installation DIR, --yes, --no) in
-// the Context and returns the exit status; every error is one line through fail().
+// the Context and returns the exit status; every error is one line through fail(). The tests
+// that run ism-admin (tests/data/AdminCommandLineTest.cpp and beside it) show how to test one.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -33,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/ConsolePrompter.h"
@@ -61,9 +63,11 @@ struct CommandInfo {
 // Every registered command by name.
 std::map<std::string, CommandInfo>& commands();
 
+// A name registered twice stops every run of the tool at start-up.
 struct Registrar {
   Registrar(const char* name, const char* help, std::function<std::unique_ptr<Command>()> make) {
-    commands()[name] = {help, std::move(make)};
+    if (!commands().emplace(name, CommandInfo{help, std::move(make)}).second)
+      throw std::logic_error(std::string("ism-admin: two commands are named ") + name);
   }
 };
 

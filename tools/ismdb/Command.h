@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ int fail(const std::string& message);
 struct Registrar {
   Registrar(const char* name, const char* usage, const char* note,
             std::function<std::unique_ptr<Command>()> make) {
-    commands()[name] = CommandInfo{usage, note, std::move(make)};
+    if (!commands().emplace(name, CommandInfo{usage, note, std::move(make)}).second)
+      throw std::logic_error(std::string("ismdb: two commands are named ") + name);
   }
   explicit Registrar(CheckFn fn) { checks().push_back(std::move(fn)); }
 };
