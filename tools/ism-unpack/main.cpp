@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_FSIZE, rlim_t(options.max_bytes) + 1);
   limit(RLIMIT_CPU, rlim_t(options.fallback_time_limit_ms / 1000 + 5) * 2);
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer reserves its shadow memory up front, far beyond any sane limit.
   limit(RLIMIT_AS, rlim_t(8) << 30);
+#endif
 
   if (command == QLatin1String("list")) {
     QString error;
