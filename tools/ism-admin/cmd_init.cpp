@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "Command.h"
-#include "app/InitPublic.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism::admin {
 namespace {

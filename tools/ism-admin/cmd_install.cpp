@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "Command.h"
-#include "app/Installation.h"
+#include "installation/Installation.h"
 #include "platform/Clock.h"
 
 namespace ism::admin {

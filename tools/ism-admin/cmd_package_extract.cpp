@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "archive/Archiver.h"
 #include "exchange/PackageArchive.h"
-#include "platform/Archiver.h"
 
 namespace ism::admin {
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "Command.h"
-#include "app/InitPublic.h"
-#include "app/IsmremReport.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/ReportIsmremRows.h"
-#include "platform/ui/ReportPreview.h"
+#include "reports/IsmremReport.h"
+#include "reports/ReportIsmremRows.h"
+#include "reports/ui/ReportPreview.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism::admin {
 namespace {
