@@ -8,6 +8,7 @@
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "quality_reports.h"
 #include "reports/IsmremReport.h"
 #include "reports/ReportIsmremRows.h"
 #include "reports/ui/ReportPreview.h"
@@ -19,9 +20,14 @@ namespace {
 
 struct Report final : Command {
   QString report, pdf;
+  std::optional<QString> vessel, year;
   void setup(CLI::App& cmd) override {
-    add_option(cmd, "NAME", report, "the report (ISMREM)")->required();
+    add_option(cmd, "NAME", report,
+               "the report (ISMREM, FACTORS, ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG)")
+        ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
+    add_option(cmd, "--vessel", vessel, "the vessel of the analysis and register reports");
+    add_option(cmd, "--year", year, "their year (default: the current one)");
   }
   int run(Context& ctx) override;
 };
@@ -29,6 +35,7 @@ struct Report final : Command {
 int Report::run(Context& ctx) {
   const QString name = report.trimmed().toUpper();
   if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
+  if (is_quality_report(name)) return quality_report(ctx, name, vessel, year, pdf);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
 
