@@ -4,6 +4,7 @@
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportPictureLayout.h"
+#include "reports/ReportRegisterLayout.h"
 
 namespace ism {
 
@@ -41,6 +42,11 @@ const ReportLayouts& ReportLayouts::program() {
           std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Fact));
     l.add(QStringLiteral("TOT_AN"),
           std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Assessment));
+    // The nonconformities register and the crew list.
+    l.add(QStringLiteral("NONCONF"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Nonconf));
+    l.add(QStringLiteral("OFFICER"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Officer));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "quality/KeyAreaPrintList.h"
+#include "quality/NonconfRegister.h"
 #include "quality_session.h"
 #include "reports/ui/ReportPreview.h"
 
@@ -48,13 +49,43 @@ int analysis_report(Context& ctx, const QString& name, const std::optional<QStri
   return 0;
 }
 
+int register_report(Context& ctx, const QString& name, const std::optional<QString>& vessel,
+                    const std::optional<QString>& year, const QString& pdf) {
+  auto s = open_data_session(ctx);
+  if (!s) return 1;
+  if (!s->g.is_ship && (!vessel || vessel->trimmed().isEmpty()))
+    return fail(QStringLiteral("report %1: --vessel NAME is required").arg(name));
+  if (!year) return fail(QStringLiteral("report %1: --year YYYY is required").arg(name));
+  const auto vy = vessel_year(*s, vessel, year);
+  if (!vy) return 1;
+  const RegisterMode mode =
+      name == QLatin1String("NONCONF") ? RegisterMode::Nonconf : RegisterMode::Crew;
+  const auto rows = register_session_rows(*s, *vy, mode, false);
+  if (!rows) return 1;
+  PrintBuffer buffer;
+  fill_register_print_list(*rows, buffer);
+  const QString heading =
+      register_caption(vy->vessel.isEmpty() ? s->g.SPR_city : vy->vessel, mode, false) +
+      QStringLiteral(", ") + vy->year;
+  const auto status =
+      program_report_writer().write_pdf(name, buffer, properties(*s, heading), pdf);
+  if (!status) return fail(QString::fromStdString(status.error().message));
+  std::printf("ism-admin: %s written to %s (%zu entries)\n", qUtf8Printable(name),
+              qUtf8Printable(pdf), rows->size());
+  return 0;
+}
+
 }  // namespace
 
-bool is_quality_report(const QString& name) { return analysis_reports().contains(name); }
+bool is_quality_report(const QString& name) {
+  return analysis_reports().contains(name) || name == QLatin1String("NONCONF") ||
+         name == QLatin1String("OFFICER");
+}
 
 int quality_report(Context& ctx, const QString& name, const std::optional<QString>& vessel,
                    const std::optional<QString>& year, const QString& pdf) {
-  return analysis_report(ctx, name, vessel, year, pdf);
+  if (analysis_reports().contains(name)) return analysis_report(ctx, name, vessel, year, pdf);
+  return register_report(ctx, name, vessel, year, pdf);
 }
 
 }  // namespace ism::admin

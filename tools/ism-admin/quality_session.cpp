@@ -4,6 +4,7 @@
 
 #include "documents/OperativeStore.h"
 #include "documents/OperativeVessels.h"
+#include "platform/Paths.h"
 
 namespace ism::admin {
 
@@ -27,6 +28,22 @@ std::optional<VesselYear> vessel_year(DataSession& s, const std::optional<QStrin
     return std::nullopt;
   }
   return v;
+}
+
+std::optional<std::vector<RegisterRow>> register_session_rows(DataSession& s, const VesselYear& vy,
+                                                              RegisterMode mode, bool english) {
+  s.g.cur_year = vy.branch;
+  s.g.cur_year_fixt = vy.year;
+  // The opener would create the table in a year directory that does not exist; a script gets
+  // a plain error instead.
+  const QString dir = join_path(trim_right(s.g.SPR_user), join_path(vy.branch, vy.year));
+  if (!dir_exists(dir)) {
+    fail(QStringLiteral("no year %1 of %2 (%3)").arg(vy.year, vy.vessel, dir));
+    return std::nullopt;
+  }
+  auto rows = register_rows(*s.env, mode, english);
+  if (!rows) fail(QStringLiteral("the register of %1 %2 cannot be opened").arg(vy.vessel, vy.year));
+  return rows;
 }
 
 }  // namespace ism::admin

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cmd_data_env.h"
+#include "quality/NonconfRegister.h"
 
 namespace ism::admin {
 
@@ -19,5 +20,10 @@ struct VesselYear {
 // nullopt (after printing why) for an unknown vessel or a year that is not four digits.
 std::optional<VesselYear> vessel_year(DataSession& s, const std::optional<QString>& vessel,
                                       const std::optional<QString>& year);
+
+// The register's rows of the vessel's year (cur_year and cur_year_fixt set as the documents
+// window sets them); nullopt (after printing why) when the year or its table is missing.
+std::optional<std::vector<RegisterRow>> register_session_rows(DataSession& s, const VesselYear& vy,
+                                                              RegisterMode mode, bool english);
 
 }  // namespace ism::admin
