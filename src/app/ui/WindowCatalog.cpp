@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
+#include "quality/ui/QualityWindows.h"
 #include "references/ui/ReferenceWindows.h"
 #include "reports/IsmremReport.h"
 #include "reports/ui/ReportPreview.h"
@@ -68,6 +69,7 @@ void register_windows(WindowRegistry& registry) {
   register_frame(registry);
   register_references(registry);
   register_documents_windows(registry);
+  register_quality_windows(registry);
 }
 
 }  // namespace ism

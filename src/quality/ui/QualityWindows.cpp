@@ -1,0 +1,37 @@
+#include "quality/ui/QualityWindows.h"
+
+#include "quality/ui/AnalysWindow.h"
+#include "quality/ui/NonConfWindow.h"
+#include "references/ui/RefCall.h"
+#include "settings/AppHost.h"
+#include "settings/WindowRegistry.h"
+
+namespace ism {
+
+void register_quality_windows(WindowRegistry& registry) {
+  // Mode "M" opens on the crew list, "ENG" (or "M ENG") in English.
+  registry.add_window(QStringLiteral("non_conf"),
+                      [](AppHost& app, const QString& mode) -> QWidget* {
+                        auto* w = new NonConfWindow(app);
+                        const QStringList words = mode.toUpper().split(u' ', Qt::SkipEmptyParts);
+                        if (words.contains(QLatin1String("M"))) w->set_mode(RegisterMode::Crew);
+                        if (words.contains(QLatin1String("ENG"))) w->set_english(true);
+                        return w;
+                      });
+  // Mode "CHECKL" or "AREAS" opens on that page ("ФАКТ", "ОЦЕНКА"); otherwise on "ПЛАН".
+  registry.add_window(QStringLiteral("analys"), [](AppHost& app, const QString& mode) -> QWidget* {
+    auto* w = new AnalysWindow(app);
+    const QString m = mode.trimmed().toUpper();
+    if (m == QLatin1String("CHECKL")) w->set_page(1);
+    if (m == QLatin1String("AREAS")) w->set_page(2);
+    // --vessel NAME on the command line preselects the vessel in the office.
+    const QString vessel = app.start_options().value(QStringLiteral("vessel")).trimmed();
+    if (!vessel.isEmpty() && !app.isShip()) {
+      w->vessel()->ref_name()->setText(vessel);
+      w->vessel()->storclas(QStringLiteral("CHECK"));
+    }
+    return w;
+  });
+}
+
+}  // namespace ism
