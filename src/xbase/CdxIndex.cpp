@@ -17,6 +17,20 @@
 
 namespace xbase {
 
+namespace cdx {
+
+std::string upper_ascii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return r;
+}
+
+Error corrupt(const std::string& what) { return make_error(ErrorKind::Corrupt, what); }
+
+}  // namespace cdx
+
 using cdx::corrupt;
 using cdx::upper_ascii;
 

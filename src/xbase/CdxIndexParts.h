@@ -53,15 +53,9 @@ namespace cdx {
 
 constexpr int kMaxDepth = 64;
 
-inline std::string upper_ascii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return r;
-}
-
-inline Error corrupt(const std::string& what) { return make_error(ErrorKind::Corrupt, what); }
+// Cold helpers, out of line (CdxIndex.cpp) so that the error paths stay small.
+std::string upper_ascii(std::string_view s);
+Error corrupt(const std::string& what);
 
 // Whether entry (k, r) sorts at or after the target; a target shorter than the key length
 // is a prefix, which every key beginning with it reaches.
