@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/Archiver.h"
+#include "archive/Archiver.h"
 
 namespace {
 

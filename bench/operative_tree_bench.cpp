@@ -14,12 +14,12 @@
 #include <functional>
 #include <map>
 
-#include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeSide.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
+#include "settings/Globals.h"
 #include "xbase/Table.h"
 
 namespace {

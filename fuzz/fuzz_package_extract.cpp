@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
-#include "platform/ArchiveReading.h"
+#include "archive/ArchiveReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/ApplicationOptions.h"
-#include "app/Globals.h"
 #include "app/Startup.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
@@ -14,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "platform/ui/QtPrompter.h"
+#include "settings/Globals.h"
 
 namespace {
 

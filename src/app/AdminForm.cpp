@@ -1,9 +1,9 @@
 #include "app/AdminForm.h"
 
-#include "app/InitPublic.h"
-#include "app/Settings.h"
 #include "app/SettingsRestore.h"
+#include "installation/InitPublic.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
 
 namespace ism {
 

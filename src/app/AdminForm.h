@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

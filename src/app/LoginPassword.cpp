@@ -1,6 +1,6 @@
 #include "app/LoginPassword.h"
 
-#include "app/CommonProcedures.h"
+#include "settings/CommonProcedures.h"
 
 namespace ism {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "app/Globals.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

@@ -2,7 +2,7 @@
 // shared and scanned for the user's name (the list is short; no index is needed).
 #pragma once
 
-#include "app/Login.h"
+#include "settings/Login.h"
 
 namespace ism {
 

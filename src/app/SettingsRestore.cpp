@@ -1,9 +1,9 @@
 #include "app/SettingsRestore.h"
 
-#include "app/InitPublic.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "installation/InitPublic.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism {
 

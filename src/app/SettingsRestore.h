@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

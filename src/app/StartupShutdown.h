@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/Globals.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

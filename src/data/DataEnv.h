@@ -3,11 +3,11 @@
 // pause used while waiting for locks. The application builds one; a test builds its own.
 #pragma once
 
-#include "app/Globals.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "app/CommonProcedures.h"
 #include "data/Catalogue.h"
 #include "data/ErrLock.h"
 #include "data/Messages.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "platform/Paths.h"
+#include "settings/CommonProcedures.h"
 #include "xbase/Table.h"
 
 namespace ism {

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/CommonProcedures.h"
 #include "data/Messages.h"
 #include "platform/Paths.h"
+#include "settings/CommonProcedures.h"
 
 namespace ism {
 namespace {

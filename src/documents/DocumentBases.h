@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/Globals.h"
+#include "settings/Globals.h"
 
 namespace ism {
 

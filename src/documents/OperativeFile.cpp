@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/Globals.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "documents/OperativeStore.h"
 #include "platform/Paths.h"
+#include "settings/Globals.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"

@@ -1,6 +1,5 @@
 #include "documents/OperativeSide.h"
 
-#include "app/Globals.h"
 #include "data/Messages.h"
 #include "data/Years.h"
 #include "documents/OperativeKeys.h"
@@ -8,8 +7,9 @@
 #include "documents/OperativeYear.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/PrintBuffer.h"
 #include "platform/Prompter.h"
+#include "reports/PrintBuffer.h"
+#include "settings/Globals.h"
 
 namespace ism {
 namespace {

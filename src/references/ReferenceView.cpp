@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 
-#include "app/CommonProcedures.h"
 #include "data/Counters.h"
 #include "data/OpenTable.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "references/ReferenceCodes.h"
+#include "settings/CommonProcedures.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/Expr.h"
 #include "xbase/Table.h"

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/CommonProcedures.h"
 #include "data/OpenTable.h"
 #include "data/Opener.h"
 #include "platform/Paths.h"
 #include "references/ReferenceCodes.h"
 #include "references/ReferenceView.h"
+#include "settings/CommonProcedures.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/Table.h"
 

@@ -1,8 +1,8 @@
 #include "references/UserEditPage.h"
 
-#include "app/Login.h"
 #include "data/OpenTable.h"
 #include "references/ReferenceView.h"
+#include "settings/Login.h"
 #include "xbase/Table.h"
 
 namespace ism {

@@ -1,7 +1,7 @@
 #include "references/UserPageRules.h"
 
-#include "app/CommonProcedures.h"
-#include "app/Login.h"
+#include "settings/CommonProcedures.h"
+#include "settings/Login.h"
 
 namespace ism {
 

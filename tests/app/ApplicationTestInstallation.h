@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/Globals.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "settings/Globals.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism::test {
 

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "app/CommonProcedures.h"
 #include "app/LoginUserList.h"
+#include "settings/CommonProcedures.h"
 #include "xbase/Table.h"
 
 namespace ism {

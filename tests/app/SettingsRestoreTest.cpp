@@ -2,11 +2,11 @@
 
 #include <QTemporaryDir>
 
-#include "TestFiles.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
 #include "app/SettingsRestore.h"
 #include "platform/ScriptedPrompter.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "settings/TestFiles.h"
 
 namespace ism {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "TestFiles.h"
 #include "app/Startup.h"
+#include "settings/TestFiles.h"
 
 namespace ism {
 namespace {

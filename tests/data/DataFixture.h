@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedPrompter.h"
+#include "settings/Globals.h"
 #include "xbase/Table.h"
 
 namespace ism::test {

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "app/Globals.h"
-#include "app/TestFiles.h"
 #include "documents/OperativeFile.h"
 #include "documents/StoreFixture.h"
+#include "settings/Globals.h"
+#include "settings/TestFiles.h"
 #include "xbase/Table.h"
 
 namespace ism::test {

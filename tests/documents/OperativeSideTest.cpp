@@ -5,8 +5,8 @@
 #include "OperativeFixture.h"
 #include "documents/OperativeSide.h"
 #include "platform/Clock.h"
-#include "platform/PrintBuffer.h"
 #include "platform/ScriptedPrompter.h"
+#include "reports/PrintBuffer.h"
 
 namespace ism {
 namespace {

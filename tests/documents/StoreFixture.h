@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/Globals.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
 #include "platform/ScriptedPrompter.h"
+#include "settings/Globals.h"
 #include "xbase/Table.h"
 
 namespace ism::test {

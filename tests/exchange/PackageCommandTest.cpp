@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ZipFixture.h"
+#include "archive/Archiver.h"
+#include "archive/ZipFixture.h"
 #include "exchange/Package.h"
 #include "exchange/PackageDescription.h"
-#include "platform/Archiver.h"
 
 namespace ism {
 namespace {

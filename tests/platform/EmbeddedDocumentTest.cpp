@@ -7,7 +7,7 @@ namespace {
 
 TEST(EmbeddedDocument, RoundTripsAndRefusesForeignOrDamagedBytes) {
   const EmbeddedDocument doc{QStringLiteral("docx"), QStringLiteral("Акт №1.docx"),
-                             QByteArray("PK\x03\x04 body", 11)};
+                             QByteArray("PK\x03\x04 body", 9)};
   const QByteArray stored = embed_document(doc);
   auto back = parse_embedded_document(stored);
   ASSERT_TRUE(back.has_value());

@@ -2,11 +2,11 @@
 // branch directories, results and placement, the user page's rights.
 #include <gtest/gtest.h>
 
-#include "app/CommonProcedures.h"
-#include "app/Login.h"
 #include "references/ReferenceCodes.h"
 #include "references/ReferenceConfig.h"
 #include "references/UserPageRules.h"
+#include "settings/CommonProcedures.h"
+#include "settings/Login.h"
 
 namespace ism {
 namespace {

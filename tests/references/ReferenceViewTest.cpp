@@ -2,12 +2,12 @@
 // browsing and must-choose, search by typing on the order's key, saving, deleting and the
 // question when an edit is cancelled.
 #include "RefFixture.h"
-#include "app/CommonProcedures.h"
-#include "app/Login.h"
 #include "references/IsmRemEditPage.h"
 #include "references/PositEditPage.h"
 #include "references/ReferenceView.h"
 #include "references/UserEditPage.h"
+#include "settings/CommonProcedures.h"
+#include "settings/Login.h"
 
 namespace ism::test {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,35 @@ TEST_F(IsmdbCheck, FindsAMissingMemoFile) {
   expect_problem("memo file is missing");
 }
 
+// `ismdb --help` and the listing of `ismdb` alone name the same commands, and each command
+// answers --help; arguments that look like options or like command names stay arguments.
+TEST(Ismdb, HelpListsEveryCommandAndArgumentsStayArguments) {
+  const auto listing = ismdb({});
+  EXPECT_EQ(listing.status, 2);
+  const auto help = ismdb({"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  std::istringstream lines(listing.err);
+  int listed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ismdb ", 0) != 0) continue;
+    const std::string name = line.substr(8, line.find(' ', 8) - 8);
+    ++listed;
+    EXPECT_NE(help.out.find("  " + name + " "), std::string::npos) << name << "\n" << help.out;
+    EXPECT_EQ(ismdb({name, "--help"}).status, 0) << name;
+  }
+  EXPECT_GE(listed, 11) << listing.err;
+
+  TempDir dir;
+  const std::string t = (dir / "a.dbf").string();
+  ASSERT_EQ(ismdb({"create", t, "KOD:C:5", "N:N:6:1"}).status, 0);
+  ASSERT_EQ(ismdb({"index", t, "info", "kod"}).status, 0);  // a tag named like a command
+  ASSERT_EQ(ismdb({"index", t, "n", "n"}).status, 0);
+  write_text(dir / "in.jsonl", "{\"kod\":\"dump\",\"n\":-2.5}\n");
+  ASSERT_EQ(ismdb({"append", t}, dir / "in.jsonl").status, 0);
+  EXPECT_EQ(ismdb({"seek", t, "info", "dump"}).out, "1\n");
+  EXPECT_EQ(ismdb({"seek", t, "n", "-2.5"}).out, "1\n");
+}
+
 struct ErrorCase {
   const char* name;
   std::vector<std::string> args;  // "$D" is replaced by the test directory
@@ -219,7 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownCodePage",
                   {"dump", "$D/t.dbf", "--codepage", "12"},
                   nullptr,
-                  "unknown code page 12"}),
+                  "unknown code page 12"},
+        ErrorCase{"ExtraArgument", {"info", "$D/t.dbf", "x"}, nullptr, "usage: ismdb info FILE"},
+        ErrorCase{"UnknownOption", {"pack", "$D/t.dbf", "--fast"}, nullptr, "--fast"},
+        ErrorCase{
+            "OptionWithoutValue", {"index", "$D/t.dbf", "k", "kod", "--for"}, nullptr, "--for"},
+        ErrorCase{"CodePageNotANumber",
+                  {"create", "$D/n.dbf", "KOD:C:4", "--codepage", "cyrillic"},
+                  nullptr,
+                  "cyrillic"},
+        ErrorCase{"NotAnObject", {"append", "$D/t.dbf"}, "[1]\n", "line 1: expected an object"},
+        ErrorCase{"NestedValue", {"append", "$D/t.dbf"}, "{\"kod\":{\"x\":1}}\n", "line 1"},
+        ErrorCase{
+            "BadBase64", {"append", "$D/t.dbf"}, "{\"kod\":{\"base64\":\"!!\"}}\n", "line 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

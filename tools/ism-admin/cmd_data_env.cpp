@@ -1,9 +1,9 @@
 #include "cmd_data_env.h"
 
-#include "app/InitPublic.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "installation/InitPublic.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism::admin {
 

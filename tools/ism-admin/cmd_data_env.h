@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Command.h"
-#include "app/Globals.h"
 #include "data/DataEnv.h"
+#include "settings/Globals.h"
 
 namespace ism::admin {
 

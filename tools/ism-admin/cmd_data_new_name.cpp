@@ -10,9 +10,16 @@
 namespace ism::admin {
 namespace {
 
-int run(Context& ctx) {
-  if (ctx.args.size() != 1 || ctx.args[0].trimmed().isEmpty())
-    return fail(QStringLiteral("usage: new-name KIND"));
+struct NewName final : Command {
+  QString kind;
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "KIND", kind, "the kind of code")->required();
+  }
+  int run(Context& ctx) override;
+};
+
+int NewName::run(Context& ctx) {
+  if (kind.trimmed().isEmpty()) return fail(QStringLiteral("usage: new-name KIND"));
   auto s = open_data_session(ctx);
   if (!s) return 1;
   // Without the counters table new_name would ask until someone ends the program; a script
@@ -20,7 +27,7 @@ int run(Context& ctx) {
   if (!file_exists(acc_inf_path(*s->env)))
     return fail(QStringLiteral("%1 not found").arg(acc_inf_path(*s->env)));
   try {
-    const QByteArray code = new_name(*s->env, ctx.args[0].trimmed().toUpper());
+    const QByteArray code = new_name(*s->env, kind.trimmed().toUpper());
     std::printf("%s\n", code.toHex(' ').toUpper().constData());
     return 0;
   } catch (const ProgramExit& e) {
@@ -30,6 +37,6 @@ int run(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("new-name", "new-name KIND            next code of a kind, as hex bytes", run);
+ISM_ADMIN_COMMAND(NewName, "new-name", "next code of a kind, as hex bytes");
 
 }  // namespace ism::admin

@@ -38,19 +38,20 @@ bool year_ready(DataSession& s, const QString& year_path, QString* dir) {
   return NEW_YEAR(*s.env, false, QStringLiteral("cur_year_fixt"), branch);
 }
 
-int run(Context& ctx) {
-  QStringList args = ctx.args;
+struct Open final : Command {
+  QString table;
   OpenArgs open;
-  const int year = args.indexOf(QStringLiteral("--year"));
-  if (year >= 0) {
-    if (year + 1 >= args.size()) return fail(QStringLiteral("--year needs a path"));
-    open.year_path = args[year + 1];
-    args.remove(year, 2);
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "NAME", table, "the table's logical name, or a REINDEX mode")->required();
+    add_option(cmd, "--year", open.year_path, "the working year (branch\\year)")->type_name("PATH");
   }
-  if (args.size() != 1) return fail(QStringLiteral("usage: open NAME [--year PATH]"));
+  int run(Context& ctx) override;
+};
+
+int Open::run(Context& ctx) {
   auto s = open_data_session(ctx);
   if (!s) return 1;
-  const QString name = args[0].trimmed().toUpper();
+  const QString name = table.trimmed().toUpper();
   try {
     if (needs_year(name)) {
       const QString year_path = open.year_path.value_or(s->g.cur_year);
@@ -74,6 +75,6 @@ int run(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("open", "open NAME [--year PATH]  open a table through the catalogue", run);
+ISM_ADMIN_COMMAND(Open, "open", "open a table through the catalogue and print its path");
 
 }  // namespace ism::admin

@@ -11,31 +11,27 @@
 #include <cstdio>
 
 #include "Command.h"
-#include "app/Installation.h"
+#include "installation/Installation.h"
 #include "platform/Clock.h"
 
 namespace ism::admin {
 namespace {
 
-int run_create_installation(Context& ctx) {
+struct CreateInstallation final : Command {
   InstallationOptions options;
-  QStringList args = ctx.args;
-  while (!args.isEmpty()) {
-    const QString a = args.takeFirst();
-    if (a == QLatin1String("--ship") && !args.isEmpty()) {
-      options.ship = args.takeFirst();
-    } else if (a == QLatin1String("--admin") && !args.isEmpty()) {
-      options.admin_name = args.takeFirst();
-    } else if (a == QLatin1String("--demo")) {
-      options.demo = true;
-    } else if (a == QLatin1String("--force")) {
-      options.force = true;
-    } else if (!a.startsWith(QLatin1String("--")) && options.root.isEmpty()) {
-      options.root = a;
-    } else {
-      return fail(QStringLiteral("create-installation: unexpected argument %1").arg(a));
-    }
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "DIR", options.root, "the new installation (default: --installation)");
+    add_option(cmd, "--ship", options.ship, "an installation on board of this vessel")
+        ->type_name("NAME");
+    cmd.add_flag("--demo", options.demo, "add the demo data set");
+    cmd.add_flag("--force", options.force, "allow a directory that already holds files");
+    add_option(cmd, "--admin", options.admin_name, "the administrator (default ADMIN)")
+        ->type_name("NAME");
   }
+  int run(Context& ctx) override;
+};
+
+int CreateInstallation::run(Context& ctx) {
   if (options.root.isEmpty()) options.root = ctx.installation;
   if (options.root.isEmpty()) return fail(QStringLiteral("create-installation: DIR is missing"));
   if (!options.ship.isEmpty() && options.ship.trimmed().isEmpty())
@@ -63,9 +59,7 @@ int run_create_installation(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("create-installation",
-                  "create-installation DIR [--ship NAME] [--demo] [--force] [--admin NAME]   "
-                  "create a new installation (the demo data set with --demo)",
-                  run_create_installation);
+ISM_ADMIN_COMMAND(CreateInstallation, "create-installation",
+                  "create a new installation (the demo data set with --demo)");
 
 }  // namespace ism::admin

@@ -4,24 +4,32 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "archive/Archiver.h"
 #include "exchange/PackageArchive.h"
-#include "platform/Archiver.h"
 
 namespace ism::admin {
 namespace {
 
-int package_extract(Context& ctx) {
-  if (ctx.args.size() < 2 || ctx.args.size() > 3)
-    return fail(QStringLiteral("usage: package-extract FILE DIR [MASK]"));
-  const QString path = ctx.args[0];
+struct PackageExtract final : Command {
+  QString path, target;
+  std::optional<QString> mask;
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "FILE", path, "the package or archive")->required();
+    add_option(cmd, "DIR", target, "where the members go")->required();
+    add_option(cmd, "MASK", mask, "only the members matching this mask");
+  }
+  int run(Context& ctx) override;
+};
+
+int PackageExtract::run(Context&) {
   if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
   const PackageArchive source(path);
   if (source.archive().isEmpty())
     return fail(QStringLiteral("%1: the package holds no archive").arg(path));
   ExtractJob job;
   job.archive = source.archive();
-  job.target = ctx.args[1];
-  if (ctx.args.size() == 3) job.masks << ctx.args[2];
+  job.target = target;
+  if (mask) job.masks << *mask;
   const ArchiverResult r = make_archiver({})->extract(job, {});
   if (!r.ok()) return fail(r.message);
   return 0;
@@ -29,8 +37,6 @@ int package_extract(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("package-extract",
-                  "package-extract FILE DIR [MASK]  extract a package or archive into DIR",
-                  package_extract);
+ISM_ADMIN_COMMAND(PackageExtract, "package-extract", "extract a package or archive into DIR");
 
 }  // namespace ism::admin

@@ -10,9 +10,13 @@
 namespace ism::admin {
 namespace {
 
-int package_info(Context& ctx) {
-  if (ctx.args.size() != 1) return fail(QStringLiteral("usage: package-info FILE"));
-  const QString path = ctx.args.front();
+struct PackageInfo final : Command {
+  QString path;
+  void setup(CLI::App& cmd) override { add_option(cmd, "FILE", path, "the package")->required(); }
+  int run(Context& ctx) override;
+};
+
+int PackageInfo::run(Context&) {
   if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
   const auto info = read_package_description(path);
   if (!info)
@@ -42,7 +46,6 @@ int package_info(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("package-info", "package-info FILE          description of a package as JSON",
-                  package_info);
+ISM_ADMIN_COMMAND(PackageInfo, "package-info", "description of a package as JSON");
 
 }  // namespace ism::admin

@@ -3,15 +3,21 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "archive/Archiver.h"
 #include "exchange/PackageArchive.h"
-#include "platform/Archiver.h"
 
 namespace ism::admin {
 namespace {
 
-int package_list(Context& ctx) {
-  if (ctx.args.size() != 1) return fail(QStringLiteral("usage: package-list FILE"));
-  const QString path = ctx.args.front();
+struct PackageList final : Command {
+  QString path;
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "FILE", path, "the package or archive")->required();
+  }
+  int run(Context& ctx) override;
+};
+
+int PackageList::run(Context&) {
   if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
   const PackageArchive source(path);
   if (source.archive().isEmpty())
@@ -27,7 +33,6 @@ int package_list(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("package-list", "package-list FILE          members of a package or archive",
-                  package_list);
+ISM_ADMIN_COMMAND(PackageList, "package-list", "members of a package or archive");
 
 }  // namespace ism::admin

@@ -5,30 +5,29 @@
 #include <cstdio>
 
 #include "Command.h"
-#include "app/InitPublic.h"
-#include "app/IsmremReport.h"
-#include "app/Settings.h"
-#include "app/SettingsFile.h"
+#include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/ReportIsmremRows.h"
-#include "platform/ui/ReportPreview.h"
+#include "reports/IsmremReport.h"
+#include "reports/ReportIsmremRows.h"
+#include "reports/ui/ReportPreview.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace ism::admin {
 namespace {
 
-int run_report(Context& ctx) {
-  QStringList args = ctx.args;
-  if (args.isEmpty()) return fail(QStringLiteral("report: name the report"));
-  const QString name = args.takeFirst().trimmed().toUpper();
-  QString pdf;
-  while (!args.isEmpty()) {
-    const QString opt = args.takeFirst();
-    if (opt == QLatin1String("--pdf") && !args.isEmpty())
-      pdf = args.takeFirst();
-    else
-      return fail(QStringLiteral("report: unknown argument %1").arg(opt));
+struct Report final : Command {
+  QString report, pdf;
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "NAME", report, "the report (ISMREM)")->required();
+    add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
   }
+  int run(Context& ctx) override;
+};
+
+int Report::run(Context& ctx) {
+  const QString name = report.trimmed().toUpper();
   if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
@@ -63,7 +62,6 @@ int run_report(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND("report", "report ISMREM --pdf FILE   the key-area factors report as PDF",
-                  run_report);
+ISM_ADMIN_COMMAND(Report, "report", "the key-area factors report (ISMREM) as PDF");
 
 }  // namespace ism::admin

@@ -1,5 +1,5 @@
 // ism-unpack: reads one received archive in a process of its own, so that a broken or hostile
-// archive can neither hang nor crash the program. The parent (platform/UnpackSandbox) holds the
+// archive can neither hang nor crash the program. The parent (archive/UnpackSandbox) holds the
 // wall-clock and size limits; here the kernel limits are set as well: file size, CPU time,
 // address space, no core files. Prints one JSON object on stdout.
 #include <sys/resource.h>
@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/ArchiveReading.h"
-#include "platform/UnpackSandbox.h"
+#include "archive/ArchiveReading.h"
+#include "archive/UnpackSandbox.h"
 
 namespace {
 
@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_FSIZE, rlim_t(options.max_bytes) + 1);
   limit(RLIMIT_CPU, rlim_t(options.fallback_time_limit_ms / 1000 + 5) * 2);
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer reserves its shadow memory up front, far beyond any sane limit.
   limit(RLIMIT_AS, rlim_t(8) << 30);
+#endif
 
   if (command == QLatin1String("list")) {
     QString error;

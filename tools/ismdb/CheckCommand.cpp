@@ -13,9 +13,13 @@ namespace {
 
 constexpr size_t kMaxListed = 200;
 
-int run_check(const std::vector<std::string>& args) {
-  if (args.size() != 1) return fail("usage: ismdb check FILE");
-  const std::string& path = args[0];
+struct Check final : Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override;
+};
+
+int Check::run() {
   std::vector<std::string> problems;
 
   std::ifstream in(path, std::ios::binary);
@@ -70,7 +74,7 @@ int run_check(const std::vector<std::string>& args) {
   std::cout << "ok\n";
   return 0;
 }
-ISMDB_COMMAND(check, "check FILE", run_check);
+ISMDB_COMMAND(Check, "check", "FILE", "");
 
 }  // namespace
 }  // namespace ismdb

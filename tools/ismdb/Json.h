@@ -1,28 +1,31 @@
-// The little JSON ismdb speaks: one object per line, values of the table engine.
+// The JSON ismdb speaks: one flat object per line, values of the table engine, binary values
+// as {"base64": "..."}.
 #pragma once
 
-#include <map>
-#include <optional>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <variant>
-#include <vector>
+#include <string_view>
 
 #include "xbase/Result.h"
 #include "xbase/Value.h"
 
 namespace ismdb {
 
-std::string json_string(std::string_view utf8);
-std::string base64_encode(std::string_view bytes);
-std::optional<std::string> base64_decode(std::string_view text);
-std::string number_to_json(double v);
-// A field value as dump writes it (text as is; the caller trims C fields).
-std::string value_to_json(const xbase::Value& v);
+// Members keep the order they are written in.
+using Json = nlohmann::ordered_json;
 
-// A parsed member value: null, bool, number, text or {"base64": ...} (as Bytes).
-using JsonValue = std::variant<std::monostate, bool, double, std::string, xbase::Bytes>;
-// Parses one flat JSON object. Member order is kept.
-xbase::Result<std::vector<std::pair<std::string, JsonValue>>> parse_json_object(
-    std::string_view text);
+// Compact text of `j`; bytes that are not UTF-8 are written as U+FFFD.
+std::string to_text(const Json& j);
+
+// A number as the dump writes it: whole numbers as integers ("12", not "12.0"), null when not
+// finite.
+Json number_json(double v);
+// A field value as dump writes it (text as is; the caller trims C fields).
+Json value_json(const xbase::Value& v);
+
+// One line of append's input: a JSON object.
+xbase::Result<Json> parse_object(std::string_view text);
+// The bytes of a {"base64": "..."} value; nullopt when `j` is not one or the text is not base64.
+std::optional<std::string> base64_value(const Json& j);
 
 }  // namespace ismdb

@@ -30,151 +30,158 @@ xbase::Result<std::unique_ptr<xbase::Table>> open_read(const std::string& path, 
   return xbase::Table::open(path, o);
 }
 
-int run_info(const std::vector<std::string>& args) {
-  if (args.size() != 1) return fail("usage: ismdb info FILE");
-  auto t = open_read(args[0]);
-  if (!t) return fail(t.error().message);
-  const auto i = (*t)->info();
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", i.year, i.month, i.day);
-  char version[8];
-  std::snprintf(version, sizeof version, "0x%02X", i.version);
-  std::string out = "{\"file\":" + json_string(args[0]) + ",\"version\":" + json_string(version) +
-                    ",\"records\":" + std::to_string(i.record_count) +
-                    ",\"header_length\":" + std::to_string(i.header_length) +
-                    ",\"record_length\":" + std::to_string(i.record_length) +
-                    ",\"last_update\":" + json_string(date) +
-                    ",\"table_flags\":" + std::to_string(i.table_flags) +
-                    ",\"structural_index\":" + ((i.table_flags & 1) ? "true" : "false") +
-                    ",\"codepage_mark\":" + std::to_string(i.codepage_mark) +
-                    ",\"codepage\":" + std::to_string(i.codepage) + ",\"memo_file\":" +
-                    ((*t)->memo_path().empty() ? "null" : json_string((*t)->memo_path().string())) +
-                    ",\"memo_block_size\":" + std::to_string(i.memo_block_size) + ",\"fields\":[";
-  bool first = true;
-  for (const auto& f : (*t)->fields()) {
-    if (!first) out += ",";
-    first = false;
-    out += "{\"name\":" + json_string(f.name) +
-           ",\"type\":" + json_string(std::string(1, static_cast<char>(f.type))) +
-           ",\"width\":" + std::to_string(f.width) + ",\"decimals\":" + std::to_string(f.decimals) +
-           ",\"offset\":" + std::to_string(f.offset) +
-           ",\"nullable\":" + (f.nullable() ? "true" : "false") +
-           ",\"binary\":" + (f.binary() ? "true" : "false") + "}";
+struct Info final : Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override {
+    auto t = open_read(path);
+    if (!t) return fail(t.error().message);
+    const auto i = (*t)->info();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", i.year, i.month, i.day);
+    char version[8];
+    std::snprintf(version, sizeof version, "0x%02X", i.version);
+    Json fields = Json::array();
+    for (const auto& f : (*t)->fields()) {
+      fields.push_back({{"name", f.name},
+                        {"type", std::string(1, static_cast<char>(f.type))},
+                        {"width", f.width},
+                        {"decimals", f.decimals},
+                        {"offset", f.offset},
+                        {"nullable", f.nullable()},
+                        {"binary", f.binary()}});
+    }
+    const Json out{
+        {"file", path},
+        {"version", version},
+        {"records", i.record_count},
+        {"header_length", i.header_length},
+        {"record_length", i.record_length},
+        {"last_update", date},
+        {"table_flags", i.table_flags},
+        {"structural_index", (i.table_flags & 1) != 0},
+        {"codepage_mark", i.codepage_mark},
+        {"codepage", i.codepage},
+        {"memo_file", (*t)->memo_path().empty() ? Json(nullptr) : Json((*t)->memo_path().string())},
+        {"memo_block_size", i.memo_block_size},
+        {"fields", std::move(fields)},
+    };
+    std::cout << to_text(out) << "\n";
+    return 0;
   }
-  std::cout << out << "]}\n";
-  return 0;
-}
-ISMDB_COMMAND(info, "info FILE", run_info);
+};
+ISMDB_COMMAND(Info, "info", "FILE", "");
 
-int run_dump(const std::vector<std::string>& args) {
-  const char* usage = "usage: ismdb dump FILE [--deleted] [--codepage N]";
+struct Dump final : Command {
+  std::string path;
   bool deleted = false;
   int codepage = 0;
-  std::string path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--deleted") {
-      deleted = true;
-    } else if (args[i] == "--codepage" && i + 1 < args.size()) {
-      codepage = std::atoi(args[++i].c_str());
-      if (xbase::CodePage::mark_for(codepage) == 0) return fail("unknown code page " + args[i]);
-    } else if (path.empty()) {
-      path = args[i];
-    } else {
-      return fail(usage);
-    }
+  CLI::Option* codepage_given = nullptr;
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_flag("--deleted", deleted, "the deleted records too, with a _deleted member");
+    codepage_given =
+        cmd.add_option("--codepage", codepage, "the code page of a table whose header names none")
+            ->type_name("N");
   }
-  if (path.empty()) return fail(usage);
-  auto opened = open_read(path, codepage);
-  if (!opened) return fail(opened.error().message);
-  auto& t = **opened;
-  t.show_deleted(deleted);
-  std::vector<std::string> names;
-  for (const auto& f : t.fields()) names.push_back(json_string(lower(f.name)));
-  std::string line;
-  for (auto st = t.top();; st = t.skip()) {
-    if (!st.ok()) return fail(st.error().message);
-    if (t.eof()) break;
-    line.clear();
-    line.push_back('{');
-    for (size_t i = 0; i < t.fields().size(); ++i) {
-      auto v = t.get(static_cast<int>(i));
-      if (!v) return fail("record " + std::to_string(t.recno()) + ": " + v.error().message);
-      if (t.fields()[i].type == FieldType::Character) {
-        if (auto* s = std::get_if<std::string>(&*v))
-          while (!s->empty() && s->back() == ' ') s->pop_back();
+  int run() override {
+    if (codepage_given->count() && xbase::CodePage::mark_for(codepage) == 0)
+      return fail("unknown code page " + std::to_string(codepage));
+    auto opened = open_read(path, codepage);
+    if (!opened) return fail(opened.error().message);
+    auto& t = **opened;
+    t.show_deleted(deleted);
+    std::vector<std::string> names;
+    for (const auto& f : t.fields()) names.push_back(lower(f.name));
+    for (auto st = t.top();; st = t.skip()) {
+      if (!st.ok()) return fail(st.error().message);
+      if (t.eof()) break;
+      Json record = Json::object();
+      for (size_t i = 0; i < t.fields().size(); ++i) {
+        auto v = t.get(static_cast<int>(i));
+        if (!v) return fail("record " + std::to_string(t.recno()) + ": " + v.error().message);
+        if (t.fields()[i].type == FieldType::Character) {
+          if (auto* s = std::get_if<std::string>(&*v))
+            while (!s->empty() && s->back() == ' ') s->pop_back();
+        }
+        record[names[i]] = value_json(*v);
       }
-      if (i) line += ",";
-      line += names[i] + ":" + value_to_json(*v);
+      if (deleted) record["_deleted"] = t.deleted();
+      std::cout << to_text(record) << "\n";
     }
-    if (deleted) {
-      if (!t.fields().empty()) line += ',';
-      line += "\"_deleted\":";
-      line += t.deleted() ? "true" : "false";
-    }
-    line += "}\n";
-    std::cout << line;
+    return 0;
   }
-  return 0;
-}
-ISMDB_COMMAND(dump, "dump FILE [--deleted] [--codepage N]", run_dump);
+};
+ISMDB_COMMAND(Dump, "dump", "FILE [--deleted] [--codepage N]", "");
 
-int run_create(const std::vector<std::string>& args) {
-  xbase::CreateOptions options;
+struct Create final : Command {
   std::string path;
-  std::vector<xbase::FieldSpec> fields;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--codepage" && i + 1 < args.size()) {
-      const int cp = std::atoi(args[++i].c_str());
-      options.codepage_mark = xbase::CodePage::mark_for(cp);
-      if (options.codepage_mark == 0) return fail("unknown code page " + args[i]);
-    } else if (args[i] == "--dbase3") {
-      options.dbase3 = true;
-    } else if (path.empty()) {
-      path = args[i];
-    } else {
-      auto f = xbase::parse_field_spec(args[i]);
+  std::vector<std::string> specs;
+  int codepage = 0;
+  CLI::Option* codepage_given = nullptr;
+  bool dbase3 = false;
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the new table")->required();
+    cmd.add_option("FIELDS", specs, "NAME:TYPE[:WIDTH[:DEC]][:null][:binary]");
+    codepage_given = cmd.add_option("--codepage", codepage, "the code page marked in the header")
+                         ->type_name("N");
+    cmd.add_flag("--dbase3", dbase3, "a dBASE III table");
+  }
+  int run() override {
+    xbase::CreateOptions options;
+    if (codepage_given->count()) {
+      options.codepage_mark = xbase::CodePage::mark_for(codepage);
+      if (options.codepage_mark == 0) return fail("unknown code page " + std::to_string(codepage));
+    }
+    options.dbase3 = dbase3;
+    std::vector<xbase::FieldSpec> fields;
+    for (const std::string& spec : specs) {
+      auto f = xbase::parse_field_spec(spec);
       if (!f) return fail(f.error().message);
       fields.push_back(*f);
     }
+    auto st = xbase::Table::create(path, fields, options);
+    if (!st.ok()) return fail(st.error().message);
+    return 0;
   }
-  if (path.empty())
-    return fail("usage: ismdb create FILE NAME:TYPE:WIDTH[:DEC]... [--codepage N] [--dbase3]");
-  auto st = xbase::Table::create(path, fields, options);
-  if (!st.ok()) return fail(st.error().message);
-  return 0;
-}
-ISMDB_COMMAND(create,
-              "create FILE NAME:TYPE[:WIDTH[:DEC]][:null][:binary]... [--codepage N] [--dbase3]",
-              run_create);
+};
+ISMDB_COMMAND(Create, "create",
+              "FILE NAME:TYPE[:WIDTH[:DEC]][:null][:binary]... [--codepage N] [--dbase3]", "");
 
-xbase::Result<xbase::Value> to_value(const xbase::FieldDescriptor& f, const JsonValue& j) {
+xbase::Result<xbase::Value> to_value(const xbase::FieldDescriptor& f, const Json& j) {
   using xbase::Value;
   auto bad = [&] {
     return xbase::make_error(xbase::ErrorKind::Invalid, "wrong kind of value for field " + f.name);
   };
-  if (std::holds_alternative<std::monostate>(j)) return Value{xbase::Null{}};
-  if (auto* b = std::get_if<xbase::Bytes>(&j)) return Value{*b};
+  if (j.is_null()) return Value{xbase::Null{}};
+  if (j.is_object()) {
+    auto bytes = base64_value(j);
+    if (!bytes)
+      return xbase::make_error(xbase::ErrorKind::Invalid,
+                               "field " + f.name + ": only {\"base64\": ...} objects are values");
+    return Value{xbase::Bytes{std::move(*bytes)}};
+  }
   switch (f.type) {
     case FieldType::Date:
-      if (auto* s = std::get_if<std::string>(&j)) {
-        auto d = xbase::Date::from_iso(*s);
+      if (j.is_string()) {
+        auto d = xbase::Date::from_iso(j.get_ref<const std::string&>());
         if (!d) return bad();
         return Value{*d};
       }
       return bad();
     case FieldType::DateTime:
-      if (auto* s = std::get_if<std::string>(&j)) {
-        auto d = xbase::DateTime::from_iso(*s);
+      if (j.is_string()) {
+        auto d = xbase::DateTime::from_iso(j.get_ref<const std::string&>());
         if (!d) return bad();
         return Value{*d};
       }
       return bad();
     case FieldType::Logical:
-      if (auto* b = std::get_if<bool>(&j)) return Value{*b};
+      if (j.is_boolean()) return Value{j.get<bool>()};
       return bad();
     default:
-      if (auto* d = std::get_if<double>(&j)) return Value{*d};
-      if (auto* s = std::get_if<std::string>(&j)) return Value{*s};
+      if (j.is_number()) return Value{j.get<double>()};
+      if (j.is_string()) return Value{j.get<std::string>()};
       return bad();
   }
 }
@@ -205,11 +212,16 @@ xbase::Status finish(xbase::Table& t, xbase::CdxIndex* index) {
   return t.close();
 }
 
-int run_append(const std::vector<std::string>& args) {
-  if (args.size() != 1) return fail("usage: ismdb append FILE < records.jsonl");
+struct Append final : Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override;
+};
+
+int Append::run() {
   xbase::OpenOptions o;
   o.mode = xbase::OpenMode::Exclusive;
-  auto opened = xbase::Table::open(args[0], o);
+  auto opened = xbase::Table::open(path, o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
   auto index = open_structural_index(t);  // destroyed before the table
@@ -228,12 +240,12 @@ int run_append(const std::vector<std::string>& args) {
   while (std::getline(std::cin, line)) {
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto members = parse_json_object(line);
+    auto members = parse_object(line);
     if (!members) return fail("line " + std::to_string(number) + ": " + members.error().message);
     Record r{number, {}};
-    for (const auto& [name, value] : *members) {
+    for (const auto& [name, value] : members->items()) {
       if (name == "_deleted") {
-        if (auto* b = std::get_if<bool>(&value)) r.deleted = *b ? 1 : 0;
+        if (value.is_boolean()) r.deleted = value.get<bool>() ? 1 : 0;
         continue;
       }
       const int i = t.field_index(name);
@@ -263,13 +275,18 @@ int run_append(const std::vector<std::string>& args) {
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(append, "append FILE < records.jsonl", run_append);
+ISMDB_COMMAND(Append, "append", "FILE < records.jsonl", "");
 
-int run_pack(const std::vector<std::string>& args) {
-  if (args.size() != 1) return fail("usage: ismdb pack FILE");
+struct Pack final : Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override;
+};
+
+int Pack::run() {
   xbase::OpenOptions o;
   o.mode = xbase::OpenMode::Exclusive;
-  auto t = xbase::Table::open(args[0], o);
+  auto t = xbase::Table::open(path, o);
   if (!t) return fail(t.error().message);
   auto index = open_structural_index(**t);  // rebuilt by the pack; destroyed before the table
   if (!index) return fail(index.error().message + " (the table was not packed)");
@@ -278,7 +295,7 @@ int run_pack(const std::vector<std::string>& args) {
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(pack, "pack FILE", run_pack);
+ISMDB_COMMAND(Pack, "pack", "FILE", "");
 
 }  // namespace
 }  // namespace ismdb

@@ -25,109 +25,128 @@ xbase::Result<std::unique_ptr<xbase::Table>> open_table(const std::string& path,
 }
 
 // A key as JSON: text for character keys (trailing blanks kept), numbers, ISO dates.
-std::string key_to_json(const xbase::Table& table, const xbase::TagInfo& tag, std::string key) {
+ismdb::Json key_to_json(const xbase::Table& table, const xbase::TagInfo& tag, std::string key) {
   if (tag.nullable && !key.empty()) {
-    if (key[0] != '\x80') return "null";
+    if (key[0] != '\x80') return nullptr;
     key = key.substr(1);
   }
   const auto* p = reinterpret_cast<const uint8_t*>(key.data());
   switch (tag.kind) {
     case KeyKind::Character:
-      return ismdb::json_string(table.codepage().to_utf8(key));
+      return table.codepage().to_utf8(key);
     case KeyKind::Logical:
-      return key == "T" ? "true" : "false";
+      return key == "T";
     case KeyKind::Integer:
-      return key.size() >= 4 ? std::to_string(xbase::decode_int_key(p)) : "null";
+      return key.size() >= 4 ? ismdb::Json(xbase::decode_int_key(p)) : ismdb::Json(nullptr);
     case KeyKind::Numeric:
-      return key.size() >= 8 ? ismdb::number_to_json(xbase::decode_double_key(p)) : "null";
+      return key.size() >= 8 ? ismdb::number_json(xbase::decode_double_key(p))
+                             : ismdb::Json(nullptr);
     case KeyKind::Date:
     case KeyKind::DateTime: {
-      if (key.size() < 8) return "null";
+      if (key.size() < 8) return nullptr;
       double v = xbase::decode_double_key(p);
-      if (v <= 0) return "null";
+      if (v <= 0) return nullptr;
       auto jd = static_cast<int32_t>(v);
-      if (tag.kind == KeyKind::Date) return ismdb::json_string(xbase::Date{jd}.iso());
+      if (tag.kind == KeyKind::Date) return xbase::Date{jd}.iso();
       xbase::DateTime dt{jd, static_cast<int32_t>((v - jd) * 86400000.0 + 0.5)};
-      return ismdb::json_string(dt.iso());
+      return dt.iso();
     }
   }
-  return "null";
+  return nullptr;
 }
 
-int run_tags(const std::vector<std::string>& args) {
-  if (args.size() != 1) return ismdb::fail("usage: ismdb tags FILE");
-  auto table = open_table(args[0], false);
+struct Tags final : ismdb::Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override;
+};
+
+int Tags::run() {
+  auto table = open_table(path, false);
   if (!table.ok()) return ismdb::fail(table.error().message);
   auto index = CdxIndex::open(**table);
   if (!index.ok()) return ismdb::fail(index.error().message);
+  // An array with one tag per line.
   std::string out = "[";
   bool first = true;
   for (const xbase::TagInfo& t : (*index)->tags()) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += "{\"name\":" + ismdb::json_string(t.name) +
-           ",\"expression\":" + ismdb::json_string(t.key) +
-           ",\"filter\":" + (t.filter.empty() ? "null" : ismdb::json_string(t.filter)) +
-           ",\"key_length\":" + std::to_string(t.key_length) +
-           ",\"type\":" + ismdb::json_string(xbase::to_string(t.kind)) +
-           ",\"unique\":" + (t.unique ? "true" : "false") +
-           ",\"candidate\":" + (t.candidate ? "true" : "false") +
-           ",\"descending\":" + (t.descending ? "true" : "false") + "}";
+    out += ismdb::to_text({
+        {"name", t.name},
+        {"expression", t.key},
+        {"filter", t.filter.empty() ? ismdb::Json(nullptr) : ismdb::Json(t.filter)},
+        {"key_length", t.key_length},
+        {"type", xbase::to_string(t.kind)},
+        {"unique", t.unique},
+        {"candidate", t.candidate},
+        {"descending", t.descending},
+    });
   }
   out += "\n]\n";
   std::fputs(out.c_str(), stdout);
   return 0;
 }
-ISMDB_COMMAND(tags, "tags FILE", run_tags);
+ISMDB_COMMAND(Tags, "tags", "FILE", "");
 
-int run_keys(const std::vector<std::string>& args) {
-  if (args.size() != 2) return ismdb::fail("usage: ismdb keys FILE TAG");
-  auto table = open_table(args[0], false);
+struct Keys final : ismdb::Command {
+  std::string path, tag_name;
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_option("TAG", tag_name, "the tag")->required();
+  }
+  int run() override;
+};
+
+int Keys::run() {
+  auto table = open_table(path, false);
   if (!table.ok()) return ismdb::fail(table.error().message);
   auto index = CdxIndex::open(**table);
   if (!index.ok()) return ismdb::fail(index.error().message);
-  int tag = (*index)->find_tag(args[1]);
-  if (tag < 0) return ismdb::fail("no tag " + args[1] + " in " + (*index)->path().string());
+  int tag = (*index)->find_tag(tag_name);
+  if (tag < 0) return ismdb::fail("no tag " + tag_name + " in " + (*index)->path().string());
   const xbase::TagInfo info = (*index)->tags()[static_cast<size_t>(tag)];
   auto entries = (*index)->entries(tag);
   if (!entries.ok()) return ismdb::fail(entries.error().message);
   for (const xbase::IndexEntry& e : *entries) {
-    std::string key = key_to_json(**table, info, e.key);
-    std::printf("[%s,%u]\n", key.c_str(), e.recno);
+    const std::string line = ismdb::to_text({key_to_json(**table, info, e.key), e.recno});
+    std::printf("%s\n", line.c_str());
   }
   return 0;
 }
-ISMDB_COMMAND(keys, "keys FILE TAG", run_keys);
+ISMDB_COMMAND(Keys, "keys", "FILE TAG", "");
 
-int run_seek(const std::vector<std::string>& args) {
+struct Seek final : ismdb::Command {
+  std::string path, tag_name, key;
   bool exact = false;
-  std::vector<std::string> rest;
-  for (const std::string& a : args) {
-    if (a == "--exact") {
-      exact = true;
-    } else {
-      rest.push_back(a);
-    }
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_option("TAG", tag_name, "the tag")->required();
+    cmd.add_option("KEY", key, "text, a number or a date (YYYY-MM-DD)")->required();
+    cmd.add_flag("--exact", exact, "a character key must match whole, not as a prefix");
   }
-  if (rest.size() != 3) return ismdb::fail("usage: ismdb seek FILE TAG KEY [--exact]");
-  auto table = open_table(rest[0], false);
+  int run() override;
+};
+
+int Seek::run() {
+  auto table = open_table(path, false);
   if (!table.ok()) return ismdb::fail(table.error().message);
   auto index = CdxIndex::open(**table);
   if (!index.ok()) return ismdb::fail(index.error().message);
-  xbase::Status st = (*index)->set_order(rest[1]);
+  xbase::Status st = (*index)->set_order(tag_name);
   if (!st.ok()) return ismdb::fail(st.error().message);
   const xbase::TagInfo info = (*index)->tags()[static_cast<size_t>((*index)->current_order())];
   xbase::Result<bool> found = false;
   if (info.kind == KeyKind::Character) {
-    found = (*index)->seek(rest[2], exact ? xbase::SeekMatch::Exact : xbase::SeekMatch::Prefix);
+    found = (*index)->seek(key, exact ? xbase::SeekMatch::Exact : xbase::SeekMatch::Prefix);
   } else if (info.kind == KeyKind::Date || info.kind == KeyKind::DateTime) {
-    auto d = xbase::Date::from_iso(rest[2]);
-    if (!d) return ismdb::fail("not a date (YYYY-MM-DD): " + rest[2]);
+    auto d = xbase::Date::from_iso(key);
+    if (!d) return ismdb::fail("not a date (YYYY-MM-DD): " + key);
     found = (*index)->seek_number(d->jdn);
   } else {
     char* end = nullptr;
-    double v = std::strtod(rest[2].c_str(), &end);
-    if (end == rest[2].c_str() || *end != '\0') return ismdb::fail("not a number: " + rest[2]);
+    double v = std::strtod(key.c_str(), &end);
+    if (end == key.c_str() || *end != '\0') return ismdb::fail("not a number: " + key);
     found = (*index)->seek_number(v);
   }
   if (!found.ok()) return ismdb::fail(found.error().message);
@@ -138,29 +157,26 @@ int run_seek(const std::vector<std::string>& args) {
   std::printf("%u\n", (*table)->recno());
   return 0;
 }
-ISMDB_COMMAND(seek,
-              "seek FILE TAG KEY [--exact]  (prints the record number; exit 3 when not found)",
-              run_seek);
+ISMDB_COMMAND(Seek, "seek", "FILE TAG KEY [--exact]",
+              "prints the record number; exit 3 when not found");
 
-int run_index(const std::vector<std::string>& args) {
+struct Index final : ismdb::Command {
+  std::string path;
   xbase::TagSpec tag;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--for" && i + 1 < args.size()) {
-      tag.filter = args[++i];
-    } else if (args[i] == "--unique") {
-      tag.unique = true;
-    } else if (args[i] == "--descending") {
-      tag.descending = true;
-    } else {
-      rest.push_back(args[i]);
-    }
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_option("TAG", tag.name, "the tag's name")->required();
+    cmd.add_option("EXPR", tag.key, "the key expression")->required();
+    cmd.add_option("--for", tag.filter, "only the records for which this is true")
+        ->type_name("EXPR");
+    cmd.add_flag("--unique", tag.unique, "one entry per key");
+    cmd.add_flag("--descending", tag.descending, "keys in descending order");
   }
-  if (rest.size() != 3)
-    return ismdb::fail("usage: ismdb index FILE TAG EXPR [--for EXPR] [--unique] [--descending]");
-  tag.name = rest[1];
-  tag.key = rest[2];
-  auto table = open_table(rest[0], true);
+  int run() override;
+};
+
+int Index::run() {
+  auto table = open_table(path, true);
   if (!table.ok()) return ismdb::fail(table.error().message);
   std::error_code ec;
   if (std::filesystem::exists(CdxIndex::structural_path(**table), ec)) {
@@ -176,11 +192,16 @@ int run_index(const std::vector<std::string>& args) {
   if (!created.ok()) return ismdb::fail(created.error().message);
   return 0;
 }
-ISMDB_COMMAND(index, "index FILE TAG EXPR [--for EXPR] [--unique] [--descending]", run_index);
+ISMDB_COMMAND(Index, "index", "FILE TAG EXPR [--for EXPR] [--unique] [--descending]", "");
 
-int run_reindex(const std::vector<std::string>& args) {
-  if (args.size() != 1) return ismdb::fail("usage: ismdb reindex FILE");
-  auto table = open_table(args[0], true);
+struct Reindex final : ismdb::Command {
+  std::string path;
+  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  int run() override;
+};
+
+int Reindex::run() {
+  auto table = open_table(path, true);
   if (!table.ok()) return ismdb::fail(table.error().message);
   auto index = CdxIndex::open(**table);
   if (!index.ok())
@@ -190,7 +211,7 @@ int run_reindex(const std::vector<std::string>& args) {
   if (!st.ok()) return ismdb::fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(reindex, "reindex FILE", run_reindex);
+ISMDB_COMMAND(Reindex, "reindex", "FILE", "");
 
 // `ismdb check`: a table marked as having a structural index must have one that matches.
 void check_tags(xbase::Table& table, std::vector<std::string>& problems) {

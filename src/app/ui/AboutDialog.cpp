@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "app/ui/DoubleLabel.h"
+#include "widgets/DoubleLabel.h"
 
 namespace ism {
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "app/AdminForm.h"
-#include "app/InstallationOffer.h"
 #include "app/LoginPassword.h"
 #include "app/LoginUserList.h"
 #include "app/ui/AdminDialog.h"
@@ -18,6 +17,7 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
+#include "installation/InstallationOffer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 

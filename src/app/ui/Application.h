@@ -17,12 +17,13 @@
 #include <memory>
 
 #include "app/ApplicationOptions.h"
-#include "app/Globals.h"
-#include "app/Login.h"
 #include "app/Menu.h"
-#include "app/ui/WindowRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/AppHost.h"
+#include "settings/Globals.h"
+#include "settings/Login.h"
+#include "settings/WindowRegistry.h"
 
 namespace ism {
 
@@ -32,7 +33,7 @@ class Toolbar;
 // The text every bar and button shows whose window or command does not exist yet.
 inline constexpr const char* kNotAvailable = "This Function Is Not Available Yet ...";
 
-class Application final : public QObject {
+class Application final : public AppHost {
   Q_OBJECT
  public:
   // installation_root: where the settings file lies when no start directory is configured.
@@ -50,22 +51,22 @@ class Application final : public QObject {
   bool start();
   int exit_status() const { return exit_status_; }
 
-  bool isShip() const { return g_.is_ship; }
+  bool isShip() const override { return g_.is_ship; }
 
   // Opens window name once, brings it forward when open, or releases it (close = true).
   // mode goes to the window. Returns the window, nullptr when closed or refused.
-  QWidget* DoSinglForm(const QString& name, bool close = false, const QString& mode = {});
+  QWidget* DoSinglForm(const QString& name, bool close = false, const QString& mode = {}) override;
   // The open single-instance window name (the global "oForm" + name), or nullptr.
-  QWidget* form(const QString& name) const;
+  QWidget* form(const QString& name) const override;
   // "oForm" + name with its first letter in upper case ("ism" -> "oFormIsm").
   static QString form_global_name(const QString& name);
   // Releases those of names that are open, in list order.
-  void releaseMasFrm(const QStringList& names);
+  void releaseMasFrm(const QStringList& names) override;
 
   // Modal dialogs call prev_close(false) when they open and prev_close(true) when they close;
   // while any is open the main window cannot be closed.
-  void prev_close(bool allow);
-  bool can_close() const { return modal_depth_ == 0; }
+  void prev_close(bool allow) override;
+  bool can_close() const override { return modal_depth_ == 0; }
 
   // True when the program may end: no modal dialog is open and every single-instance window
   // closed when asked.
@@ -77,11 +78,11 @@ class Application final : public QObject {
   // close handler, and ends the program when cleanup allows.
   void KORV_EXIT();
   // Opens "ism.chm" of the HELP directory when it exists; nothing otherwise.
-  void helpcall();
+  void helpcall() override;
 
   // Function passwords (true = refused). In a non-interactive start the password comes from
   // ISM_PASSWORD instead of the dialog.
-  bool passw(int guard);
+  bool passw(int guard) override;
   bool passwu(const QString& stored, const QString& name);
 
   // Runs a menu or toolbar command: "DoSinglForm" (name, mode), a registered command, or a
@@ -92,15 +93,16 @@ class Application final : public QObject {
 
   MenuState menu_state() const;
 
-  Globals& globals() { return g_; }
-  Prompter& prompter() { return prompter_; }
-  const Clock& clock() const { return clock_; }
+  Globals& globals() override { return g_; }
+  Prompter& prompter() override { return prompter_; }
+  const Clock& clock() const override { return clock_; }
   const ApplicationOptions& options() const { return options_; }
+  const QMap<QString, QString>& start_options() const override { return options_.extra; }
   const QString& installation_root() const { return root_; }
-  WindowRegistry& registry() { return registry_; }
+  WindowRegistry& registry() override { return registry_; }
   MainWindow* main_window() const { return main_window_; }
   Toolbar* otoolbar() const;
-  QWidget* dialog_parent() const;
+  QWidget* dialog_parent() const override;
 
   // The user list of the login; by default USERLIST of the references directory (SPR_klas).
   void set_user_list(std::unique_ptr<UserList> users) { users_ = std::move(users); }
@@ -143,5 +145,9 @@ class Application final : public QObject {
   bool ended_ = false;
   bool in_loop_ = false;
 };
+
+// Registers every window and command the program has (WindowCatalog.cpp). Called once by the
+// application object.
+void register_windows(WindowRegistry& registry);
 
 }  // namespace ism

@@ -1,16 +1,16 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
-#include "app/IsmremReport.h"
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
-#include "app/ui/WindowRegistry.h"
 #include "documents/ui/DocumentsWindows.h"
-#include "platform/ui/ReportPreview.h"
 #include "references/ui/ReferenceWindows.h"
+#include "reports/IsmremReport.h"
+#include "reports/ui/ReportPreview.h"
+#include "settings/WindowRegistry.h"
 
 namespace ism {
 

@@ -2,18 +2,18 @@
 
 #include <QLineEdit>
 
-#include "app/ui/Application.h"
-#include "app/ui/WindowRegistry.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 #include "references/ui/RefCall.h"
+#include "settings/AppHost.h"
+#include "settings/WindowRegistry.h"
 
 namespace ism {
 
 void register_documents_windows(WindowRegistry& registry) {
-  registry.add_window(QStringLiteral("ism"), [](Application& app, const QString&) -> QWidget* {
+  registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString&) -> QWidget* {
     auto* w = new IsmWindow(std::make_unique<ApplicationIsmHost>(app));
-    const auto& extra = app.options().extra;
+    const auto& extra = app.start_options();
     bool ok = false;
     const int base = extra.value(QStringLiteral("base")).toInt(&ok);
     if (ok && base != 1) w->choose_base(base);

@@ -1,6 +1,7 @@
 #include "documents/ui/IsmHost.h"
 
-#include "app/ui/Application.h"
+#include "settings/AppHost.h"
+#include "settings/WindowRegistry.h"
 
 namespace ism {
 

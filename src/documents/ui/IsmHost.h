@@ -8,15 +8,15 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 class QWidget;
 
 namespace ism {
 
-class Application;
+class AppHost;
 
 class IsmHost {
  public:
@@ -41,7 +41,7 @@ class IsmHost {
 
 class ApplicationIsmHost final : public IsmHost {
  public:
-  explicit ApplicationIsmHost(Application& app) : app_(app) {}
+  explicit ApplicationIsmHost(AppHost& app) : app_(app) {}
   Globals& globals() override;
   Prompter& prompter() override;
   const Clock& clock() const override;
@@ -54,7 +54,7 @@ class ApplicationIsmHost final : public IsmHost {
   void helpcall() override;
 
  private:
-  Application& app_;
+  AppHost& app_;
 };
 
 }  // namespace ism

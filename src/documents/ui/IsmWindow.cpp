@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/CommonProcedures.h"
 #include "data/Messages.h"
 #include "data/Opener.h"
 #include "data/Records.h"
@@ -19,6 +18,7 @@
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/TreeImages.h"
 #include "platform/Paths.h"
+#include "settings/CommonProcedures.h"
 
 namespace ism {
 

@@ -21,6 +21,7 @@
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
 #include "documents/ui/OperativeBinding.h"
+#include "references/ui/ShipPageHooks.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -35,7 +36,7 @@ namespace ism {
 class IsmHost;
 class RefCall;
 
-class IsmWindow final : public QWidget {
+class IsmWindow final : public QWidget, public ShipPageDocuments {
   Q_OBJECT
   Q_PROPERTY(QString mbranch READ mbranch)
   Q_PROPERTY(QString mves READ mves)
@@ -194,6 +195,11 @@ class IsmWindow final : public QWidget {
   // The operative side (vessel, year, month, tree, marking): refresh_oleuser, change_year,
   // select_mode, storclas and init_f_user are its methods.
   OperativeSide& operative() { return *operative_side_; }
+
+  // What the department page of the references asks of this window (ShipPageHooks.h).
+  bool ship_page_viewer_on() override { return operative().viewer_on(); }
+  void ship_page_viewer_off() override { operative().set_viewer(false); }
+  bool ship_page_table_used(const QString& alias) override { return env().ws.used(alias); }
   OperativeBinding& operative_binding() { return *operative_binding_; }
 };
 

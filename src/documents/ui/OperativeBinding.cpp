@@ -12,9 +12,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/Globals.h"
 #include "platform/Paths.h"
 #include "references/ui/RefCall.h"
+#include "settings/Globals.h"
 
 namespace ism {
 namespace {

@@ -9,14 +9,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/Application.h"
 #include "references/ReferenceConfig.h"
 #include "references/ui/ViewKls.h"
+#include "settings/AppHost.h"
 
 namespace ism {
 
-RefList::RefList(Globals& g, Prompter& prompter, const Clock& clock, Application* app,
-                 QWidget* parent)
+RefList::RefList(Globals& g, Prompter& prompter, const Clock& clock, AppHost* app, QWidget* parent)
     : QDialog(parent), g_(g), prompter_(prompter), clock_(clock), app_(app) {
   setObjectName(QStringLiteral("ref_list"));
   setWindowTitle(QStringLiteral("References List"));

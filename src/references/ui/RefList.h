@@ -5,20 +5,20 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "app/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "settings/Globals.h"
 
 class QTableWidget;
 
 namespace ism {
 
-class Application;
+class AppHost;
 
 class RefList final : public QDialog {
   Q_OBJECT
  public:
-  RefList(Globals& g, Prompter& prompter, const Clock& clock, Application* app = nullptr,
+  RefList(Globals& g, Prompter& prompter, const Clock& clock, AppHost* app = nullptr,
           QWidget* parent = nullptr);
 
   QTableWidget* list() const { return list_; }
@@ -34,7 +34,7 @@ class RefList final : public QDialog {
   Globals& g_;
   Prompter& prompter_;
   const Clock& clock_;
-  QPointer<Application> app_;
+  QPointer<AppHost> app_;
   QTableWidget* list_;
 };
 

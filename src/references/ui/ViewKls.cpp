@@ -14,20 +14,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/Application.h"
-#include "app/ui/DoubleLabel.h"
-#include "documents/ui/IsmWindow.h"
 #include "platform/Paths.h"
 #include "references/RefGridModel.h"
 #include "references/ReferenceCodes.h"
 #include "references/ShipEditPage.h"
 #include "references/ui/EdKls.h"
 #include "references/ui/ShipPageHooks.h"
+#include "settings/AppHost.h"
+#include "widgets/DoubleLabel.h"
 
 namespace ism {
 
 ViewKls::ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code, int top,
-                 int left, const QString& start_name, bool must_choose, Application* app,
+                 int left, const QString& start_name, bool must_choose, AppHost* app,
                  QWidget* parent)
     : QDialog(parent), g_(g), env_{g, ws_, prompter, clock, pause_, nullptr}, app_(app) {
   setObjectName(QStringLiteral("view_kls"));
@@ -43,8 +42,8 @@ ViewKls::ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVari
       env_, ReferenceUser{g.user_rht, g.nUsr_manager, g.nUsr_admin, g.is_ship});
   opened_ = view_->open(code, start_name, must_choose);
   if (auto* ship = dynamic_cast<ShipEditPage*>(view_->edit_page()); ship && app_) {
-    hook_documents_window(*ship, ws_, [app = app_]() -> IsmWindow* {
-      return app ? qobject_cast<IsmWindow*>(app->form(QStringLiteral("ism"))) : nullptr;
+    hook_documents_window(*ship, ws_, [app = app_]() -> ShipPageDocuments* {
+      return app ? dynamic_cast<ShipPageDocuments*>(app->form(QStringLiteral("ism"))) : nullptr;
     });
   }
   setWindowTitle(view_->config().caption);
@@ -62,7 +61,7 @@ ViewKls::~ViewKls() {
 
 QVariant ViewKls::choose(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code,
                          int top, int left, const QString& start_name, bool must_choose,
-                         QWidget* parent, Application* app) {
+                         QWidget* parent, AppHost* app) {
   ViewKls w(g, prompter, clock, code, top, left, start_name, must_choose, app, parent);
   if (!w.opened()) return w.view().ret_ot();
   w.exec();

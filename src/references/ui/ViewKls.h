@@ -22,7 +22,7 @@ class QTableView;
 
 namespace ism {
 
-class Application;
+class AppHost;
 class EdKls;
 class RefGridModel;
 
@@ -31,14 +31,14 @@ class ViewKls final : public QDialog {
  public:
   // code may carry "<SHOW>"; top and left place the window (see reference_window_place).
   ViewKls(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code, int top,
-          int left, const QString& start_name, bool must_choose, Application* app = nullptr,
+          int left, const QString& start_name, bool must_choose, AppHost* app = nullptr,
           QWidget* parent = nullptr);
   ~ViewKls() override;
 
   // Opens the window modally and returns its result (empty when the code is unknown).
   static QVariant choose(Globals& g, Prompter& prompter, const Clock& clock, const QVariant& code,
                          int top, int left, const QString& start_name, bool must_choose,
-                         QWidget* parent = nullptr, Application* app = nullptr);
+                         QWidget* parent = nullptr, AppHost* app = nullptr);
 
   bool opened() const { return opened_; }
   ReferenceView& view() { return *view_; }
@@ -73,7 +73,7 @@ class ViewKls final : public QDialog {
   Pause pause_;
   DataEnv env_;
   std::unique_ptr<ReferenceView> view_;
-  QPointer<Application> app_;
+  QPointer<AppHost> app_;
   bool closing_guard_ = false;
   bool opened_ = false;
   QTabBar* tabs_ = nullptr;

@@ -1,0 +1,169 @@
+#include "archive/UnpackSandbox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace ism {
+namespace {
+
+qint64 tree_size(const QString& dir) {
+  qint64 total = 0;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += it.nextFileInfo().size();
+  return total;
+}
+
+struct HelperRun {
+  bool finished = false;  // ran to its end and printed a well-formed answer
+  bool timed_out = false;
+  bool over_size = false;
+  QJsonObject answer;
+  QString crash;  // how it ended when it did not answer
+};
+
+HelperRun run_helper(const QString& helper, const QStringList& args, const QString& staging,
+                     const SandboxLimits& limits) {
+  HelperRun run;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(helper, args, QIODevice::ReadOnly);
+  if (!p.waitForStarted(10000)) {
+    run.crash = QStringLiteral("the reader could not be started");
+    return run;
+  }
+  QByteArray out;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_size_check = 0;
+  while (!p.waitForFinished(100)) {
+    out += p.readAllStandardOutput();
+    p.readAllStandardError();
+    if (clock.elapsed() > limits.time_limit_ms) {
+      run.timed_out = true;
+    } else if (out.size() > (256 << 20)) {
+      run.crash = QStringLiteral("the reader produced too much output");
+    } else if (!staging.isEmpty() && clock.elapsed() - last_size_check >= 500) {
+      last_size_check = clock.elapsed();
+      run.over_size = tree_size(staging) > limits.max_bytes;
+    }
+    if (run.timed_out || run.over_size || !run.crash.isEmpty()) {
+      p.kill();
+      p.waitForFinished(5000);
+      return run;
+    }
+  }
+  out += p.readAllStandardOutput();
+  if (p.exitStatus() != QProcess::NormalExit) {
+    run.crash = QStringLiteral("the reader stopped abnormally");
+    return run;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(out);
+  if (!doc.isObject()) {
+    run.crash = QStringLiteral("the reader gave no answer");
+    return run;
+  }
+  run.finished = true;
+  run.answer = doc.object();
+  return run;
+}
+
+QString failure_text(const HelperRun& run, const QString& archive, const SandboxLimits& limits) {
+  const QString name = QFileInfo(archive).fileName();
+  if (run.timed_out)
+    return QStringLiteral(
+               "Archive %1 could not be read within %2 s; nothing has been "
+               "extracted.")
+        .arg(name)
+        .arg(limits.time_limit_ms / 1000);
+  if (run.over_size)
+    return QStringLiteral("Archive %1 unpacks to more than %2 MB; nothing has been extracted.")
+        .arg(name)
+        .arg(limits.max_bytes >> 20);
+  if (!run.finished)
+    return QStringLiteral("Archive %1 cannot be read (%2); nothing has been extracted.")
+        .arg(name, run.crash);
+  return run.answer.value(QLatin1String("message")).toString();
+}
+
+}  // namespace
+
+QStringList sandbox_option_arguments(const ReadOptions& options) {
+  QStringList args;
+  for (const QString& m : options.masks) args << QStringLiteral("--mask") << m;
+  args << QStringLiteral("--max-bytes") << QString::number(options.max_bytes);
+  if (!options.unar.isEmpty()) args << QStringLiteral("--unar") << options.unar;
+  if (!options.lsar.isEmpty()) args << QStringLiteral("--lsar") << options.lsar;
+  if (options.unar_only) args << QStringLiteral("--unar-only");
+  args << QStringLiteral("--time-limit") << QString::number(options.fallback_time_limit_ms);
+  return args;
+}
+
+std::optional<std::vector<ArchiveMember>> sandboxed_list(const QString& helper,
+                                                         const QStringList& volumes,
+                                                         const ReadOptions& options,
+                                                         const SandboxLimits& limits,
+                                                         QString* error) {
+  ReadOptions opts = options;
+  HelperRun run;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    opts.fallback_time_limit_ms = limits.time_limit_ms;
+    run = run_helper(helper,
+                     QStringList{QStringLiteral("list")} + sandbox_option_arguments(opts) +
+                         QStringList{QStringLiteral("--")} + volumes,
+                     QString(), limits);
+    // libarchive hangs on some RAR 5 members: the fallback reader gets one more try.
+    if (!run.timed_out || opts.unar_only || opts.lsar.isEmpty()) break;
+    opts.unar_only = true;
+  }
+  if (!run.finished || !run.answer.value(QLatin1String("ok")).toBool()) {
+    if (error) *error = failure_text(run, volumes.value(0), limits);
+    return std::nullopt;
+  }
+  std::vector<ArchiveMember> members;
+  for (const QJsonValue& v : run.answer.value(QLatin1String("members")).toArray()) {
+    const QJsonObject o = v.toObject();
+    members.push_back({o.value(QLatin1String("name")).toString(),
+                       o.value(QLatin1String("size")).toInteger(),
+                       o.value(QLatin1String("dir")).toBool(), false, false});
+  }
+  return members;
+}
+
+ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
+                                 const ReadOptions& options, const SandboxLimits& limits) {
+  return extract_through_staging(job, [&](const QString& staging) {
+    const QStringList volumes = archive_volumes(job.archive);
+    ReadOptions opts = options;
+    opts.max_bytes = std::min(options.max_bytes, limits.max_bytes);
+    HelperRun run;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      opts.fallback_time_limit_ms = limits.time_limit_ms;
+      run = run_helper(
+          helper,
+          QStringList{QStringLiteral("extract"), QStringLiteral("--staging"), staging} +
+              sandbox_option_arguments(opts) + QStringList{QStringLiteral("--")} + volumes,
+          staging, limits);
+      if (!run.timed_out || opts.unar_only || opts.unar.isEmpty()) break;
+      QDir(staging).removeRecursively();
+      QDir().mkpath(staging);
+      opts.unar_only = true;
+    }
+    if (run.finished && run.answer.value(QLatin1String("ok")).toBool()) {
+      if (tree_size(staging) <= opts.max_bytes) return ArchiverResult::done();
+      run.over_size = true;
+    }
+    ArchiverResult failure = ArchiverResult::failed(failure_text(run, job.archive, limits));
+    if (run.timed_out) failure.state = ArchiverResult::State::TimedOut;
+    return failure;
+  });
+}
+
+}  // namespace ism

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/ApplicationTestInstallation.h"
+#include "app/ui/Application.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Toolbar.h"
+#include "platform/ScriptedPrompter.h"
+#include "settings/CommonProcedures.h"
+
+namespace ism {
+namespace {
+
+class OneUser final : public UserList {
+ public:
+  explicit OneUser(int level) : level_(level) {}
+  std::optional<UserEntry> find(const QString& name, bool& ok) override {
+    ok = true;
+    if (name != "RADA") return std::nullopt;
+    const QString stored = uspass(QStringLiteral("PW        "));
+    UserEntry u{name, "U001", stored.mid(14).toDouble(), 0, stored.left(14).toDouble()};
+    u.user2 = rights_field(u.user3, level_);
+    return u;
+  }
+
+ private:
+  int level_;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { inst_.write_settings(g_); }
+  void TearDown() override { app_.reset(); }
+
+  // Starts the application object for a user of level rht whose password is typed right.
+  void start(int rht, const QStringList& extra_args = {}) {
+    ApplicationOptions o = parse_application_options(extra_args, "ism");
+    app_ = std::make_unique<Application>(g_, prompter_, clock_, o, inst_.root());
+    app_->set_user_list(std::make_unique<OneUser>(rht));
+    // The login dialog is answered as soon as it shows.
+    answer_password("pw");
+    ASSERT_TRUE(app_->start()) << prompter_.dialogs().join("|").toStdString() << " status "
+                               << app_->exit_status();
+  }
+  void answer_password(const QString& typed) {
+    QTimer::singleShot(0, [typed] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* field = d->findChild<QLineEdit*>("password");
+        field->setText(typed);
+        QMetaObject::invokeMethod(field, "returnPressed");
+      }
+    });
+  }
+  QAction* bar(const char* popup, int n) {
+    app_->main_window()->refresh_popup(popup);
+    return app_->main_window()->bar_action(popup, n);
+  }
+  // A fake single-instance window that records its release.
+  void register_fake(const QString& name, QStringList* released = nullptr, QVariantMap props = {}) {
+    app_->registry().add_window(name, [name, released, props](Application&, const QString&) {
+      auto* w = new QWidget;
+      w->setWindowTitle(name);
+      for (auto it = props.begin(); it != props.end(); ++it)
+        w->setProperty(it.key().toLatin1(), it.value());
+      if (released)
+        QObject::connect(w, &QObject::destroyed, [released, name] { *released << name; });
+      return w;
+    });
+  }
+
+  test::TestInstallation inst_;
+  Globals g_;
+  ScriptedPrompter prompter_;
+  FixedClock clock_{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+  std::unique_ptr<Application> app_;
+};
+
+TEST_F(MainWindowTest, LoginSetsUserAndTheMenuFollowsTheRights) {
+  start(6);
+  EXPECT_EQ(g_.user_rht, 6);
+  EXPECT_EQ(g_.user_code, "U001");
+  EXPECT_EQ(app_->main_window()->mdi()->background().color(), QColor(108, 108, 174));
+  EXPECT_TRUE(bar("bar_ism", 1)->isEnabled());
+  EXPECT_FALSE(bar("bar_ism", 2)->isEnabled());
+  EXPECT_TRUE(bar("options", 5)->isEnabled());
+
+  // The documents window publishes what is chosen in it; the menu reads it at every opening.
+  register_fake("ism", nullptr, {{"mbranch", "BR_00001"}, {"mves", ""}});
+  app_->DoSinglForm("ism");
+  EXPECT_FALSE(bar("bar_ism", 2)->isEnabled());  // the manager never edits the templates
+  EXPECT_TRUE(bar("bar_ism", 24)->isEnabled());
+  EXPECT_FALSE(bar("options", 10)->isEnabled());
+  EXPECT_FALSE(bar("options", 15)->isEnabled());
+  app_->form("ism")->setProperty("mves", "NORD");
+  g_.user_rht = 7;
+  EXPECT_TRUE(bar("options", 15)->isEnabled());
+  EXPECT_TRUE(bar("bar_ism", 2)->isEnabled());
+}
+
+TEST_F(MainWindowTest, WrongPasswordOrUnknownUserDoesNotGetIn) {
+  ApplicationOptions o;
+  app_ = std::make_unique<Application>(g_, prompter_, clock_, o, inst_.root());
+  app_->set_user_list(std::make_unique<OneUser>(3));
+  answer_password("wrong");
+  EXPECT_FALSE(app_->start());
+  EXPECT_EQ(app_->exit_status(), 1);
+  EXPECT_EQ(g_.user_rht, 0);
+
+  g_.user_name = "PETROV";
+  app_ = std::make_unique<Application>(g_, prompter_, clock_, o, inst_.root());
+  app_->set_user_list(std::make_unique<OneUser>(3));
+  EXPECT_FALSE(app_->start());
+  EXPECT_EQ(prompter_.dialogs().last(), "User PETROV Is Not Registered ...");
+}
+
+TEST_F(MainWindowTest, SingleInstanceWindowsOpenOnceAndAreReleasedInExitOrder) {
+  start(7);
+  QStringList released;
+  for (const char* n : {"non_conf", "ism", "analys", "PdfList", "pages"})
+    register_fake(n, &released);
+  QWidget* docs = app_->DoSinglForm("ism");
+  ASSERT_NE(docs, nullptr);
+  EXPECT_EQ(app_->DoSinglForm("ISM"), docs);
+  EXPECT_EQ(app_->form("ism"), docs);
+  EXPECT_EQ(Application::form_global_name("ism"), "oFormIsm");
+  EXPECT_EQ(Application::form_global_name("non_conf"), "oFormNon_conf");
+  for (const char* n : {"non_conf", "analys", "PdfList", "pages"}) app_->DoSinglForm(n);
+  EXPECT_EQ(app_->main_window()->mdi()->subWindowList().size(), 5);
+
+  // "Выход": no question, the windows go in their order, then the rest.
+  bar("bar_ism", 32)->trigger();
+  EXPECT_EQ(released, (QStringList{"ism", "PdfList", "analys", "non_conf", "pages"}));
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+  EXPECT_FALSE(app_->main_window()->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowAsksFirst) {
+  start(1);
+  prompter_.answer(Button::No);
+  app_->main_window()->close();
+  EXPECT_EQ(prompter_.dialogs(), QStringList{"Do You Want To Quit ?"});
+  EXPECT_TRUE(app_->main_window()->isVisible());
+
+  // While a modal dialog is open the main window is not closed and nothing is asked.
+  app_->prev_close(false);
+  app_->main_window()->close();
+  EXPECT_EQ(prompter_.dialogs().size(), 1);
+  // cleanup refuses: the program keeps running and a later close asks again.
+  app_->KORV_EXIT();
+  EXPECT_TRUE(app_->main_window()->isVisible());
+  app_->prev_close(true);
+
+  prompter_.answer(Button::Yes);
+  app_->main_window()->close();
+  EXPECT_EQ(prompter_.dialogs().size(), 2);
+  EXPECT_FALSE(app_->main_window()->isVisible());
+}
+
+TEST_F(MainWindowTest, MissingWindowsSayTheyAreNotAvailable) {
+  start(7);
+  bar("options", 10)->trigger();  // the tree repair is not built yet
+  EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
+  QToolButton* mail = app_->otoolbar()->window_button("mail");
+  ASSERT_NE(mail, nullptr);
+  EXPECT_FALSE(mail->isEnabled());
+  register_fake("mail");
+  app_->DoSinglForm("About");  // any window change refreshes the toolbar
+  EXPECT_TRUE(mail->isEnabled());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenPresent) {
+  start(1);
+  QStringList opened;
+  app_->set_help_opener([&](const QString& p) { opened << p; });
+  app_->helpcall();
+  EXPECT_TRUE(opened.isEmpty());
+  inst_.touch("HELP/ism.chm");
+  app_->helpcall();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened[0].endsWith("HELP/ism.chm"));
+  EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+TEST_F(MainWindowTest, ScreenshotShowsDialogsAboveTheWindow) {
+  start(7);
+  app_->DoSinglForm("About");
+  const QString file = inst_.path("shot.png");
+  ASSERT_TRUE(app_->save_screenshot(file));
+  const QImage img(file);
+  EXPECT_EQ(img.size(), app_->main_window()->size());
+}
+
+TEST_F(MainWindowTest, SettingsFormFromTheMenuAsksTheAdminPassword) {
+  start(7);
+  g_.SPR_p_adm = 2;
+  // No admin password set: the guard lets everybody through.
+  ASSERT_NE(app_->DoSinglForm("admin"), nullptr);
+  EXPECT_FALSE(app_->can_close());  // a modal form holds the main window
+  app_->DoSinglForm("admin", true);
+  EXPECT_TRUE(app_->can_close());
+
+  g_.SPR_passw = HashedPassword::from_plain("ADM");
+  answer_password("wrong");
+  EXPECT_EQ(app_->DoSinglForm("admin"), nullptr);
+  answer_password("adm");
+  EXPECT_NE(app_->DoSinglForm("admin"), nullptr);
+}
+
+// Pictures of the frame's windows: into ISM_SCREENSHOT_DIR when set (to look at them),
+// otherwise into the test's installation.
+TEST_F(MainWindowTest, PicturesOfTheFrameWindows) {
+  g_.SPR_passw = HashedPassword::from_plain("ADM");
+  start(7);
+  const QString dir = qEnvironmentVariableIsSet("ISM_SCREENSHOT_DIR")
+                          ? qEnvironmentVariable("ISM_SCREENSHOT_DIR")
+                          : inst_.root();
+  const auto shoot = [&](const char* name, const QString& open, const QString& mode) {
+    QWidget* w = open.isEmpty() ? nullptr : app_->DoSinglForm(open, false, mode);
+    if (!open.isEmpty()) {
+      ASSERT_NE(w, nullptr) << name;
+    }
+    const QString file = dir + "/" + name + ".png";
+    ASSERT_TRUE(app_->save_screenshot(file));
+    EXPECT_FALSE(QImage(file).isNull());
+    if (w) app_->DoSinglForm(open, true);
+  };
+  shoot("main_window", {}, {});
+  shoot("settings_form", "admin", {});
+  shoot("passw", "passw", "2");
+  shoot("passwu", "passwu", {});
+  shoot("about", "About", {});
+  for (const char* popup : {"bar_ism", "options"}) {
+    QMenu* menu = app_->main_window()->popup(popup);
+    menu->popup(QPoint(0, 0));
+    const QString file = dir + "/menu_" + popup + ".png";
+    EXPECT_TRUE(menu->grab().save(file));
+    menu->hide();
+  }
+}
+
+}  // namespace
+}  // namespace ism
