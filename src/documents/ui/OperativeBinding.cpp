@@ -60,10 +60,14 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
   build_rows();
 
   if (RefCall* ref = c_.Ref_callTYP) {
+    vessel_field_ = ref;
     // Code and name are both the vessel's name, 20 characters, kept in mVes; the box shows it.
     LookupField& field = ref->field();
     field.len_code = 20;
     field.isuppername = false;
+    // Names are matched exactly, but a name typed in another case that fits one vessel is
+    // taken as that vessel rather than silently cleared.
+    field.match_any_case = true;
     field.code_target.kind = LookupTarget::Variable;
     field.code_target.get = [this] { return mVes_; };
     field.code_target.set = [this](const QString& v) { mVes_ = v; };
@@ -145,6 +149,12 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
 
 OperativeBinding::~OperativeBinding() {
   disconnect(&side_, nullptr, this, nullptr);
+  if (vessel_field_) {
+    disconnect(vessel_field_, nullptr, this, nullptr);
+    LookupField& field = vessel_field_->field();
+    field.code_target.get = nullptr;
+    field.code_target.set = nullptr;
+  }
   for (QObject* o : {static_cast<QObject*>(c_.Spinner1), static_cast<QObject*>(spin_edit_),
                      static_cast<QObject*>(c_.OleTreeUser)})
     if (o) o->removeEventFilter(this);
