@@ -316,7 +316,8 @@ TEST_F(DemoInstallationTest, DocumentMemosAreRawBytesForOtherReaders) {
     if (doc < 0) continue;
     ++with_documents;
     EXPECT_TRUE((*table)->fields()[size_t(doc)].binary()) << t.toStdString();
-    if ((*table)->record_count() == 0) continue;
+    auto count = (*table)->record_count();
+    if (!count || *count == 0) continue;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -129,6 +130,11 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
     QTreeView* tree = c_.OleTreeUser;
     tree->setModel(&side_.model());
     tree->setHeaderHidden(true);
+    // Long folder names keep their " (n Docs)": the column is as wide as its widest caption
+    // and the tree scrolls sideways; the tooltip shows the whole caption.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->installEventFilter(this);
     connect(tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
       if (!syncing_) side_.click(side_.model().node_of(index));

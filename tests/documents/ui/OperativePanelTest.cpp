@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -102,6 +104,21 @@ TEST_F(OperativePanelTest, TheVesselFieldChoosesTheBranchAndEnablesTheSide) {
   EXPECT_FALSE(side().has_branch());
   EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
   EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+// A caption wider than the tree is not cut: the tree scrolls sideways and the tooltip holds it.
+TEST_F(OperativePanelTest, LongCaptionsScrollSidewaysAndShowWhole) {
+  choose_vessel(kShip);
+  panel_->resize(90, 500);
+  c().OleTreeUser->expandAll();
+  QApplication::processEvents();
+  QTreeView* tree = c().OleTreeUser;
+  const QModelIndex root = side().model().index_of_node(0);
+  const QString caption = root.data(Qt::DisplayRole).toString();
+  EXPECT_TRUE(caption.contains(QStringLiteral("Docs)"))) << caption.toStdString();
+  EXPECT_EQ(root.data(Qt::ToolTipRole).toString(), caption);
+  EXPECT_GE(tree->header()->sectionSize(0), tree->fontMetrics().horizontalAdvance(caption));
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 // A focused vessel box checks itself when its window destroys it; the binding, destroyed before
