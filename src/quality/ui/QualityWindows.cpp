@@ -1,6 +1,8 @@
 #include "quality/ui/QualityWindows.h"
 
 #include "quality/ui/AnalysWindow.h"
+#include "quality/ui/EdConf.h"
+#include "quality/ui/EdOffic.h"
 #include "quality/ui/NonConfWindow.h"
 #include "references/ui/RefCall.h"
 #include "settings/AppHost.h"
@@ -18,6 +20,20 @@ void register_quality_windows(WindowRegistry& registry) {
                         if (words.contains(QLatin1String("ENG"))) w->set_english(true);
                         return w;
                       });
+  // The two editors on their own, adding an entry to the register of the documents window's
+  // vessel and year (for pictures of them: `ism --open ism --open ed_conf`).
+  registry.add_command(QStringLiteral("ed_conf"), [](AppHost& app, const QStringList&) {
+    Workspace ws;
+    Pause pause;
+    DataEnv env{app.globals(), ws, app.prompter(), app.clock(), pause, nullptr};
+    run_ed_conf(env, app, {}, app.dialog_parent());
+  });
+  registry.add_command(QStringLiteral("ed_offic"), [](AppHost& app, const QStringList&) {
+    Workspace ws;
+    Pause pause;
+    DataEnv env{app.globals(), ws, app.prompter(), app.clock(), pause, nullptr};
+    run_ed_offic(env, app, {}, app.dialog_parent());
+  });
   // Mode "CHECKL" or "AREAS" opens on that page ("ФАКТ", "ОЦЕНКА"); otherwise on "ПЛАН".
   registry.add_window(QStringLiteral("analys"), [](AppHost& app, const QString& mode) -> QWidget* {
     auto* w = new AnalysWindow(app);

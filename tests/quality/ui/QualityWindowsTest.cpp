@@ -1,8 +1,10 @@
 // The windows of the register and the analysis driven as a user drives them: the analysis
 // window's pages, START with and without a vessel, the chart set it prepares read back from a
 // PDF; the register window's list after another workstation added and deleted entries.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 #include "../../reports/ui/ReportPdfText.h"
 #include "../QualityFixture.h"
 #include "quality/ui/AnalysWindow.h"
+#include "quality/ui/EdConf.h"
+#include "quality/ui/EdOffic.h"
 #include "quality/ui/NonConfWindow.h"
 #include "references/ui/RefCall.h"
 #include "reports/ui/PrintCom.h"
@@ -151,6 +155,38 @@ TEST_F(QualityWindowsTest, TheRegisterIsRebuiltWhenAnotherWorkstationChangedIt) 
   ASSERT_EQ(w.list()->topLevelItemCount(), 2);
   EXPECT_EQ(w.selected_row(), 0);
   EXPECT_EQ(w.list()->topLevelItem(0)->text(1), QStringLiteral("01.04.2005"));
+}
+
+TEST_F(QualityWindowsTest, TheEditorsSaveOnlyWhatTheirRuleAllows) {
+  f.g.cur_year = QLatin1String(QualityFixture::kBranch);
+  f.g.cur_year_fixt = QLatin1String(QualityFixture::kYear);
+  EdConf conf(f.env, {});
+  EXPECT_EQ(conf.windowTitle(), QStringLiteral(" << ADD >>"));
+  EXPECT_FALSE(conf.ok_button()->isEnabled());
+  conf.date_box()->setText(QStringLiteral("14.02.2005"));
+  emit conf.date_box()->textEdited(conf.date_box()->text());
+  EXPECT_TRUE(conf.ok_button()->isEnabled());
+  conf.type_box()->setCurrentIndex(4);
+  EXPECT_EQ(conf.type_box_english()->currentText(), QStringLiteral("Inspection by FSC"));
+  conf.ok_button()->click();
+  ASSERT_FALSE(conf.mP_kod().isEmpty());
+  const auto saved = load_nonconf(f.env, conf.mP_kod());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->c_typ, 4);
+  EXPECT_EQ(saved->c_date, QDate(2005, 2, 14));
+
+  PersonEntry p;
+  p.p_name = QStringLiteral("Кравец Н.Н.");
+  p.p_position = QStringLiteral("0004");
+  const auto key = save_person(f.env, {}, p);
+  ASSERT_TRUE(key);
+  EdOffic offic(f.env, *key);
+  EXPECT_EQ(offic.windowTitle(), QStringLiteral(" << EDIT >>"));
+  EXPECT_EQ(offic.position_box()->currentText(), QStringLiteral("Ст.механик"));
+  EXPECT_TRUE(offic.ok_button()->isEnabled());
+  offic.name_box()->clear();
+  emit offic.name_box()->textEdited(QString());
+  EXPECT_FALSE(offic.ok_button()->isEnabled());
 }
 
 }  // namespace
