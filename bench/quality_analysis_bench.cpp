@@ -1,9 +1,10 @@
 // One START of the analysis of key areas in mode AREAS: five bases with 3,000 template elements
 // in all (600 a base over their sections), each carrying 10 factors of 100, against a year of
 // 50,000 documents. Ours reads HEAD, the template tables, USERDOCS and the references from their
-// files and walks every section's tree. The peer is the same computation as one set of SQL
-// queries in SQLite over the same rows, already loaded into an in-memory database (loading is
-// not timed). Prints "RATIO analysis_areas <ours / peer>".
+// files, walks every section's tree and passes the records through the work table TMP_STAT. The
+// peer is the same computation as one set of SQL queries in SQLite over the same rows, already
+// loaded into an in-memory database (loading is not timed). Prints "RATIO analysis_areas <ours /
+// peer>".
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedPrompter.h"
 #include "quality/KeyAreaAnalysis.h"
+#include "quality/TmpStatTable.h"
 #include "settings/Globals.h"
 #include "settings/Settings.h"
 #include "xbase/Table.h"
@@ -307,9 +309,12 @@ void BM_AreasOurs(benchmark::State& state) {
   ism::Pause pause;
   ism::DataEnv env{*g_globals, ws, prompter, clock, pause, nullptr};
   size_t records = 0;
+  auto table = ism::TmpStatTable::create(*g_globals, clock);
+  if (!table) std::abort();
   timed(state, "ours", [&] {
-    const auto r = ism::collect_analysis(
-        env, {ism::AnalysisMode::Areas, QString::fromLatin1(kBranch), QString::fromLatin1(kYear)});
+    const auto r = ism::start_analysis(
+        env, {ism::AnalysisMode::Areas, QString::fromLatin1(kBranch), QString::fromLatin1(kYear)},
+        **table);
     if (!r.data) std::abort();
     double total = 0;
     for (const auto& a : ism::area_scores(*r.data))

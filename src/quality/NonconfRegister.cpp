@@ -89,9 +89,9 @@ class RegisterTable {
   }
   bool put(const char* field, const QDate& value) {
     const int i = t().field_index(field);
-    const xbase::Date d =
-        value.isValid() ? xbase::Date::from_ymd(value.year(), value.month(), value.day())
-                        : xbase::Date{};
+    const xbase::Date d = value.isValid()
+                              ? xbase::Date::from_ymd(value.year(), value.month(), value.day())
+                              : xbase::Date{};
     return i >= 0 && t().replace(i, xbase::Value(d)).ok();
   }
 
@@ -120,7 +120,8 @@ std::optional<QByteArray> save_entry(DataEnv& env, RegisterMode mode, const QByt
     if (code.isEmpty() || !add_rec(env, 0, table.alias())) return std::nullopt;
     if (!rec_lock(env, 0, table.alias())) return std::nullopt;
     const int k = table.t().field_index(d.key);
-    if (k < 0 || !table.t().replace_bytes(k, std::string_view(code.constData(), code.size())).ok()) {
+    if (k < 0 ||
+        !table.t().replace_bytes(k, std::string_view(code.constData(), code.size())).ok()) {
       unlock(env, table.alias());
       return std::nullopt;
     }
@@ -137,12 +138,9 @@ std::optional<QByteArray> save_entry(DataEnv& env, RegisterMode mode, const QByt
 }  // namespace
 
 const QStringList& typconf() {
-  static const QStringList list{"Надзор Судовладельцем",
-                                "Надзор Классификационным Обществом",
-                                "Надзор Фрахтователем",
-                                "Надзор Администрацией Страны Флага Судна",
-                                "Надзор Портнадзором",
-                                "Надзор Меморандумом"};
+  static const QStringList list{"Надзор Судовладельцем", "Надзор Классификационным Обществом",
+                                "Надзор Фрахтователем",  "Надзор Администрацией Страны Флага Судна",
+                                "Надзор Портнадзором",   "Надзор Меморандумом"};
   return list;
 }
 
@@ -177,12 +175,13 @@ QString register_caption(const QString& vessel, RegisterMode mode, bool english)
 QStringList register_headings(RegisterMode mode, bool english) {
   if (mode == RegisterMode::Nonconf) {
     if (english)
-      return {{},          "DATE",          "TYPE OF INSPECTION",   "MASTER",
-              "CH.ENGIN",  "CODE OF DEFIC", "DESCRIPTION OF DEFIC", {}};
-    return {{},           "ДАТА",        "ТИП ПРОВЕРКИ",     "КАПИТАН",
-            "СТ. МЕХАНИК", "КОД НЕСООТВ", "ОПИСАНИЕ НЕСООТВ", {}};
+      return {{},         "DATE",          "TYPE OF INSPECTION",   "MASTER",
+              "CH.ENGIN", "CODE OF DEFIC", "DESCRIPTION OF DEFIC", {}};
+    return {{}, "ДАТА", "ТИП ПРОВЕРКИ", "КАПИТАН", "СТ. МЕХАНИК", "КОД НЕСООТВ", "ОПИСАНИЕ НЕСООТВ",
+            {}};
   }
-  if (english) return {{}, "DATE FROM", "DATE TILL", "FAMILY, GIVEN NAME", "POSITION", {}, "NOTES", {}};
+  if (english)
+    return {{}, "DATE FROM", "DATE TILL", "FAMILY, GIVEN NAME", "POSITION", {}, "NOTES", {}};
   return {{}, "НАЧАЛО", "ОКОНЧАНИЕ", "ПЕРСОНА Ф.И.О.", "ДОЛЖНОСТЬ", {}, "КОММЕНТАРИЙ", {}};
 }
 
@@ -204,7 +203,8 @@ std::optional<std::vector<RegisterRow>> register_rows(DataEnv& env, RegisterMode
     r.key = table.key();
     r.columns << QString::fromLatin1(r.key.toHex());
     if (mode == RegisterMode::Nonconf) {
-      r.columns << date_text(table.date("c_date")) << inspection_type(table.number("c_typ"), english)
+      r.columns << date_text(table.date("c_date"))
+                << inspection_type(table.number("c_typ"), english)
                 << table.text(english ? "l_captain" : "c_captain").trimmed()
                 << table.text(english ? "l_stmeh" : "c_stmeh").trimmed()
                 << table.text("c_kodzam").trimmed()
@@ -284,8 +284,7 @@ std::optional<PersonEntry> load_person(DataEnv& env, const QByteArray& key) {
   return e;
 }
 
-std::optional<QByteArray> save_nonconf(DataEnv& env, const QByteArray& key,
-                                       const NonconfEntry& e) {
+std::optional<QByteArray> save_nonconf(DataEnv& env, const QByteArray& key, const NonconfEntry& e) {
   if (!can_save(e)) return std::nullopt;
   return save_entry(env, RegisterMode::Nonconf, key, [&](RegisterTable& t) {
     return t.put("c_date", e.c_date) && t.put("c_typ", e.c_typ) &&
@@ -302,8 +301,7 @@ std::optional<QByteArray> save_person(DataEnv& env, const QByteArray& key, const
   return save_entry(env, RegisterMode::Crew, key, [&](RegisterTable& t) {
     return t.put("p_datefrom", e.p_datefrom) && t.put("p_datetill", e.p_datetill) &&
            t.put("p_name", e.p_name) && t.put("p_namelat", e.p_namelat) &&
-           t.put("p_position", e.p_position) && t.put("p_rem", e.p_rem) &&
-           t.put("l_rem", e.l_rem);
+           t.put("p_position", e.p_position) && t.put("p_rem", e.p_rem) && t.put("l_rem", e.l_rem);
   });
 }
 

@@ -3,11 +3,13 @@
 // template), and what the collection must leave out (deleted records, copies in the outgoing
 // folder, bases without the key-area fields) or survive (parent cycles, damaged tables).
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "QualityFixture.h"
 #include "quality/KeyAreaAnalysis.h"
 #include "quality/KeyAreaPrintList.h"
+#include "quality/TmpStatTable.h"
 
 namespace ism::test {
 namespace {
@@ -141,10 +143,34 @@ TEST(KeyAreaAnalysisTest, FiguresOfEachMode) {
     for (const TmpStatRecord& r : result.data->tmp_stat) {
       EXPECT_TRUE(std::isfinite(r.average_dp));
       if (QString(c.name).contains(QLatin1String("without a template"))) {
-        EXPECT_EQ(r.qty_err, QString::fromUtf8(kNoTemplateNote));
+        EXPECT_EQ(r.qty_err.trimmed(), QString::fromUtf8(kNoTemplateNote).trimmed());
       }
     }
   }
+}
+
+TEST(KeyAreaAnalysisTest, TheWorkTableLivesInTheTemporaryDirectoryUntilItIsClosed) {
+  QualityFixture f;
+  QString path;
+  {
+    auto table = TmpStatTable::create(f.g, f.clock);
+    ASSERT_TRUE(table) << table.error().message;
+    path = (*table)->path();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u'O'));
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              QFileInfo(resolve_path(f.g.dir_tmp)).absoluteFilePath());
+    std::vector<TmpStatRecord> records(2);
+    records[0].kod_ism = QStringLiteral("2_1_");
+    records[1].kod_ism = QStringLiteral("1_1_");
+    records[1].qty_max = 9999;
+    ASSERT_TRUE((*table)->refill(records).ok());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kod_ism, QStringLiteral("1_1_"));  // the kod_ism order
+    EXPECT_EQ(records[0].qty_max, 9999);
+    EXPECT_TRUE(QFile::exists(path));
+  }
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(path.chopped(4) + QStringLiteral(".cdx")));
 }
 
 TEST(KeyAreaAnalysisTest, ChartLabels) {

@@ -133,6 +133,27 @@ class QualityFixture {
             {"kod_head", s(full_key(section_code(1), QString::fromLatin1(element_key)))}},
            deleted);
   }
+  // `count` documents of one element and grade, appended in one go.
+  void documents(const char* element_key, int grade, int count) {
+    auto t = xbase::Table::open(userdocs_path().toStdString(), {});
+    ASSERT_TRUE(t.ok());
+    xbase::Table& table = **t;
+    ASSERT_TRUE(table.lock_table().ok());
+    const std::string head =
+        full_key(section_code(1), QString::fromLatin1(element_key)).toStdString();
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(table.append_blank().ok());
+      ASSERT_TRUE(
+          table.replace(table.field_index("doc_key"), xbase::Value(std::to_string(10000 + i) + "_"))
+              .ok());
+      ASSERT_TRUE(
+          table.replace(table.field_index("doc_parent"), xbase::Value(std::string("5_"))).ok());
+      ASSERT_TRUE(table.replace(table.field_index("typ_doc"), xbase::Value(std::string("D"))).ok());
+      ASSERT_TRUE(table.replace(table.field_index("num_dp"), xbase::Value(double(grade))).ok());
+      ASSERT_TRUE(table.replace(table.field_index("kod_head"), xbase::Value(head)).ok());
+    }
+    ASSERT_TRUE(table.close().ok());
+  }
   void folder(const char* key, const QString& caption) {
     append(userdocs_path(), {{"doc_key", s(key)},
                              {"doc_parent", s("0_")},

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "quality/KeyAreaAnalysis.h"
+#include "quality/TmpStatTable.h"
 #include "quality_session.h"
 
 namespace ism::admin {
@@ -34,7 +35,9 @@ int Analysis::run(Context& ctx) {
   if (!s) return 1;
   const auto vy = vessel_year(*s, vessel, year);
   if (!vy) return 1;
-  const auto result = collect_analysis(*s->env, {*m, vy->branch, vy->year});
+  auto tmp_stat = TmpStatTable::create(s->g, s->clock);
+  if (!tmp_stat) return fail(QString::fromStdString(tmp_stat.error().message));
+  const auto result = start_analysis(*s->env, {*m, vy->branch, vy->year}, **tmp_stat);
   if (!result.data) return fail(result.error);
   const AnalysisData& data = *result.data;
 

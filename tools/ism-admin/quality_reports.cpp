@@ -4,6 +4,7 @@
 
 #include "quality/KeyAreaPrintList.h"
 #include "quality/NonconfRegister.h"
+#include "quality/TmpStatTable.h"
 #include "quality_session.h"
 #include "reports/ui/ReportPreview.h"
 
@@ -34,7 +35,9 @@ int analysis_report(Context& ctx, const QString& name, const std::optional<QStri
   if (!s) return 1;
   const auto vy = vessel_year(*s, vessel, year);
   if (!vy) return 1;
-  const auto result = collect_analysis(*s->env, {mode, vy->branch, vy->year});
+  auto tmp_stat = TmpStatTable::create(s->g, s->clock);
+  if (!tmp_stat) return fail(QString::fromStdString(tmp_stat.error().message));
+  const auto result = start_analysis(*s->env, {mode, vy->branch, vy->year}, **tmp_stat);
   if (!result.data) return fail(result.error);
   PrintBuffer rows;
   fill_analysis_print_list(*result.data, charts, rows);
@@ -67,8 +70,7 @@ int register_report(Context& ctx, const QString& name, const std::optional<QStri
   const QString heading =
       register_caption(vy->vessel.isEmpty() ? s->g.SPR_city : vy->vessel, mode, false) +
       QStringLiteral(", ") + vy->year;
-  const auto status =
-      program_report_writer().write_pdf(name, buffer, properties(*s, heading), pdf);
+  const auto status = program_report_writer().write_pdf(name, buffer, properties(*s, heading), pdf);
   if (!status) return fail(QString::fromStdString(status.error().message));
   std::printf("ism-admin: %s written to %s (%zu entries)\n", qUtf8Printable(name),
               qUtf8Printable(pdf), rows->size());

@@ -14,6 +14,7 @@
 #include "documents/OperativeStore.h"
 #include "documents/OperativeVessels.h"
 #include "quality/KeyAreaPrintList.h"
+#include "quality/TmpStatTable.h"
 #include "references/ui/RefCall.h"
 #include "reports/PrintBufferFile.h"
 #include "reports/ui/PrintCom.h"
@@ -41,6 +42,7 @@ AnalysWindow::AnalysWindow(AppHost& host, QWidget* parent)
       env_{host.globals(), ws_, host.prompter(), host.clock(), pause_} {
   setObjectName(QStringLiteral("analys"));
   setWindowTitle(QStringLiteral("Analysis"));
+  if (auto table = TmpStatTable::create(env_.g, env_.clock)) tmp_stat_ = std::move(*table);
   auto buffer = print_bas(env_.g, env_.clock);
   rows_ =
       buffer ? std::make_unique<PrintBuffer>(std::move(*buffer)) : std::make_unique<PrintBuffer>();
@@ -123,7 +125,8 @@ bool AnalysWindow::start(bool preview) {
     request.year = QString::number(year_->value());
   }
   host_.prompter().status(QStringLiteral("Analysis ..."));
-  const AnalysisResult result = collect_analysis(env_, request);
+  const AnalysisResult result =
+      tmp_stat_ ? start_analysis(env_, request, *tmp_stat_) : collect_analysis(env_, request);
   host_.prompter().status({});
   if (!result.data) {
     host_.prompter().message(result.error, Icon::Stop);

@@ -22,6 +22,7 @@ namespace ism {
 
 class AppHost;
 class PrintComPg;
+class TmpStatTable;
 class RefCall;
 
 class AnalysWindow final : public QWidget {
@@ -54,6 +55,7 @@ class AnalysWindow final : public QWidget {
   Pause pause_;
   DataEnv env_;
   AnalysisMode mode_ = AnalysisMode::Fact;
+  std::unique_ptr<TmpStatTable> tmp_stat_;  // TMP_STAT, for the window's life
   std::unique_ptr<PrintBuffer> rows_;
   QTabWidget* pages_ = nullptr;
   QRadioButton* report_ = nullptr;
