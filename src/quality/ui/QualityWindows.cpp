@@ -1,5 +1,8 @@
 #include "quality/ui/QualityWindows.h"
 
+#include <QRadioButton>
+#include <QTimer>
+
 #include "quality/ui/AnalysWindow.h"
 #include "quality/ui/EdConf.h"
 #include "quality/ui/EdOffic.h"
@@ -34,18 +37,21 @@ void register_quality_windows(WindowRegistry& registry) {
     DataEnv env{app.globals(), ws, app.prompter(), app.clock(), pause, nullptr};
     run_ed_offic(env, app, {}, app.dialog_parent());
   });
-  // Mode "CHECKL" or "AREAS" opens on that page ("ФАКТ", "ОЦЕНКА"); otherwise on "ПЛАН".
+  // Mode "CHECKL" or "AREAS" opens on that page ("ФАКТ", "ОЦЕНКА"), otherwise on "ПЛАН";
+  // "CHARTS" chooses the charts and "START" starts at once (`--open "analys:AREAS CHARTS START"`).
   registry.add_window(QStringLiteral("analys"), [](AppHost& app, const QString& mode) -> QWidget* {
     auto* w = new AnalysWindow(app);
-    const QString m = mode.trimmed().toUpper();
-    if (m == QLatin1String("CHECKL")) w->set_page(1);
-    if (m == QLatin1String("AREAS")) w->set_page(2);
+    const QStringList words = mode.toUpper().split(u' ', Qt::SkipEmptyParts);
+    if (words.contains(QLatin1String("CHECKL"))) w->set_page(1);
+    if (words.contains(QLatin1String("AREAS"))) w->set_page(2);
+    if (words.contains(QLatin1String("CHARTS"))) w->charts_choice()->setChecked(true);
     // --vessel NAME on the command line preselects the vessel in the office.
     const QString vessel = app.start_options().value(QStringLiteral("vessel")).trimmed();
     if (!vessel.isEmpty() && !app.isShip()) {
       w->vessel()->ref_name()->setText(vessel);
       w->vessel()->storclas(QStringLiteral("CHECK"));
     }
+    if (words.contains(QLatin1String("START"))) QTimer::singleShot(0, w, [w] { w->start(); });
     return w;
   });
 }
