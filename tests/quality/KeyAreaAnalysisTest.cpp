@@ -253,6 +253,15 @@ TEST(KeyAreaAnalysisTest, MissingChoicesAndDamagedTablesAreMessagesNotFigures) {
   EXPECT_EQ(f.g.dir_bas, before_bas);
   EXPECT_EQ(f.g.cur_year, before_year);
 
+  // A damaged HEAD is a message too, never a total that silently lacks a base.
+  QFile head(f.head_path(3));
+  ASSERT_TRUE(head.open(QIODevice::ReadWrite));
+  head.resize(40);
+  head.close();
+  const auto damaged = collect_analysis(f.env, {AnalysisMode::Fact, {}, {}});
+  EXPECT_FALSE(damaged.data);
+  EXPECT_TRUE(damaged.error.startsWith(QLatin1String("HEAD"))) << damaged.error.toStdString();
+
   const auto missing = collect_analysis(
       f.env, {AnalysisMode::Checkl, QStringLiteral("BR_00009"), QStringLiteral("2005")});
   EXPECT_FALSE(missing.data);
