@@ -299,7 +299,7 @@ CommandResult OperativeCommands::remove(const QString& key) {
   const qint64 value = operative_key_value(n.key);
   for (const OperativeRecord& other : *rows) {
     if (operative_key_value(other.doc_parent) == value && other.recno != r->recno) {
-      env_.prompter.message(docmsg::folder_not_empty(n.text), Icon::Stop);
+      env_.prompter.message(docmsg::folder_not_empty(r->doc_note.trimmed()), Icon::Stop);
       return result(Outcome::Refused);
     }
   }

@@ -17,6 +17,7 @@ struct ClearIncoming final : Command {
     add_option(cmd, "--year", year, "the working year")->required()->type_name("YYYY");
   }
   int run(Context& ctx) override {
+    answer_no_unless_yes(ctx);
     auto s = open_data_session(ctx);
     if (!s) return 1;
     try {

@@ -16,6 +16,7 @@ struct DocDelete final : Command {
     add_option(cmd, "--keys", keys, "the keys to delete")->required()->type_name("K,...");
   }
   int run(Context& ctx) override {
+    answer_no_unless_yes(ctx);
     auto s = open_data_session(ctx);
     if (!s) return 1;
     try {

@@ -3,10 +3,16 @@
 #include <QRegularExpression>
 
 #include "data/Years.h"
+#include "documents/OperativeSide.h"
 #include "documents/OperativeStore.h"
 #include "documents/OperativeVessels.h"
 
 namespace ism::admin {
+
+void answer_no_unless_yes(Context& ctx) {
+  if (ctx.prompter.mode() != ConsolePrompter::Mode::Yes)
+    ctx.prompter.set_mode(ConsolePrompter::Mode::No);
+}
 
 std::optional<DocYear> doc_year(DataSession& s, const QString& vessel, const QString& year) {
   DocYear out;
@@ -37,6 +43,11 @@ std::optional<DocYear> doc_year(DataSession& s, const QString& vessel, const QSt
   if (!NEW_YEAR(*s.env, false, QStringLiteral("cur_year_fixt"), u'\\' + out.branch)) {
     fail(QStringLiteral("the year %1 of %2 is not available; nothing has changed")
              .arg(out.year, out.vessel));
+    return std::nullopt;
+  }
+  // A year used for the first time starts with its folders, as the documents window gives it.
+  if (!prepare_operative_file(*s.env, out.branch, out.year, out.vessel, s.g.is_ship)) {
+    fail(QStringLiteral("the documents of %1 for %2 cannot be used").arg(out.vessel, out.year));
     return std::nullopt;
   }
   return out;

@@ -18,6 +18,10 @@ struct DocYear {
   QString year;
 };
 
+// The document commands answer their questions No unless --yes was given (never from the
+// terminal: a script must not hang on a question).
+void answer_no_unless_yes(Context& ctx);
+
 // The branch and year of vessel and year; nullopt (after printing why) when the vessel is
 // unknown, the year is not a year, or the year check refused it.
 std::optional<DocYear> doc_year(DataSession& s, const QString& vessel, const QString& year);

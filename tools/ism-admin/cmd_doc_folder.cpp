@@ -19,6 +19,7 @@ struct DocFolder final : Command {
     add_option(cmd, "--folder", folder, "the folder it goes into")->type_name("KEY");
   }
   int run(Context& ctx) override {
+    answer_no_unless_yes(ctx);
     auto s = open_data_session(ctx);
     if (!s) return 1;
     try {

@@ -24,6 +24,7 @@ struct DocMove final : Command {
     cmd.add_flag("--copy", copy, "copy instead of moving");
   }
   int run(Context& ctx) override {
+    answer_no_unless_yes(ctx);
     auto s = open_data_session(ctx);
     if (!s) return 1;
     try {

@@ -41,6 +41,7 @@ struct DocNew final : Command {
 int DocNew::run(Context& ctx) {
   if (templ.isEmpty() && picture.isEmpty() && pdf.isEmpty())
     return fail(QStringLiteral("doc-new: one of --template, --picture or --pdf is needed"));
+  answer_no_unless_yes(ctx);
   auto s = open_data_session(ctx);
   if (!s) return 1;
   try {
