@@ -211,7 +211,8 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   for (const QString& key : request.keys) {
     const OperativeRecord* r = find_record(*source_rows, key);
     if (!r) continue;  // gone meanwhile
-    if (r->is_folder() && r->is_system()) {
+    // System folders and the top-level folders (the vessel's root) stay where they are.
+    if (r->is_folder() && (r->is_system() || operative_key_value(r->doc_parent) == 0)) {
       prompter.message(docmsg::select_document(), Icon::Stop);
       return outcome(Outcome::Refused);
     }
