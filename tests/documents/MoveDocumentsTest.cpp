@@ -21,14 +21,15 @@ const QString kB = QStringLiteral("BR_00002");
 class MoveDocumentsTest : public ::testing::Test {
  protected:
   MoveDocumentsTest() : clock_(QDateTime(QDate(2025, 6, 15), QTime(10, 0))) {
-    inst_.make_year(kA, 2025,
-                    {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
-                     folder("5_", "1_", QStringLiteral("Журналы")),
-                     doc("6_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 10), QStringLiteral("1")),
-                     doc("7_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 20), QStringLiteral("2")),
-                     doc("8_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 25), QStringLiteral("3")),
-                     folder("9_", "5_", QStringLiteral("Архив")),
-                     doc("10_", "9_", QStringLiteral("Акт"), QDate(2025, 2, 1))});
+    inst_.make_year(
+        kA, 2025,
+        {folder("1_", "0_", kShip), folder("2_", "0_", inst_.g.name_incoming, true),
+         folder("5_", "1_", QStringLiteral("Журналы")),
+         doc("6_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 10), QStringLiteral("1")),
+         doc("7_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 20), QStringLiteral("2")),
+         doc("8_", "5_", QStringLiteral("Отчёт"), QDate(2025, 1, 25), QStringLiteral("3")),
+         folder("9_", "5_", QStringLiteral("Архив")),
+         doc("10_", "9_", QStringLiteral("Акт"), QDate(2025, 2, 1))});
     inst_.make_year(kB, 2024,
                     {folder("1_", "0_", QStringLiteral("SOUTH WIND")),
                      folder("3_", "1_", QStringLiteral("Приём")),
@@ -38,8 +39,7 @@ class MoveDocumentsTest : public ::testing::Test {
     // A payload in every moved row, to see that it travels.
     auto t = xbase::Table::open(inst_.userdocs(kA, 2025).toStdString(), {});
     for (auto st = (*t)->top(); st.ok() && !(*t)->eof(); st = (*t)->skip(1))
-      (void)(*t)->replace_bytes((*t)->field_index("doc_g"),
-                                "payload " + *(*t)->get_string(0));
+      (void)(*t)->replace_bytes((*t)->field_index("doc_g"), "payload " + *(*t)->get_string(0));
     EXPECT_TRUE((*t)->close().ok());
   }
 
@@ -59,7 +59,8 @@ class MoveDocumentsTest : public ::testing::Test {
   }
 
   // key -> parent, syst, payload of every live row.
-  std::map<QString, std::tuple<QString, QString, std::string>> rows(const QString& branch, int year) {
+  std::map<QString, std::tuple<QString, QString, std::string>> rows(const QString& branch,
+                                                                    int year) {
     std::map<QString, std::tuple<QString, QString, std::string>> out;
     auto t = xbase::Table::open(inst_.userdocs(branch, year).toStdString(), {});
     for (auto st = (*t)->top(); st.ok() && !(*t)->eof(); st = (*t)->skip(1)) {
@@ -82,7 +83,8 @@ class MoveDocumentsTest : public ::testing::Test {
 
 TEST_F(MoveDocumentsTest, WithinTheFileAMoveKeepsKeysAndACopyDrawsNewOnes) {
   prompter_.answer(Button::Yes);
-  CommandResult r = move_documents(env_, request({"6_", "7_"}, kA, 2025, QStringLiteral("2_"), false));
+  CommandResult r =
+      move_documents(env_, request({"6_", "7_"}, kA, 2025, QStringLiteral("2_"), false));
   ASSERT_TRUE(r.done());
   EXPECT_EQ(r.key, QStringLiteral("5_"));  // the source folder
   EXPECT_EQ(prompter_.dialogs(),
@@ -155,8 +157,9 @@ TEST_F(MoveDocumentsTest, ARowHeldElsewhereRefusesTheWholeMove) {
   ASSERT_TRUE((*other)->lock_record(5).ok());  // "7_"
   prompter_.clear();
   prompter_.answer(Button::Yes);
-  EXPECT_EQ(move_documents(env_, request({"6_", "7_"}, kB, 2024, QStringLiteral("3_"), false)).outcome,
-            Outcome::Refused);
+  EXPECT_EQ(
+      move_documents(env_, request({"6_", "7_"}, kB, 2024, QStringLiteral("3_"), false)).outcome,
+      Outcome::Refused);
   EXPECT_EQ(prompter_.dialogs().last(), QStringLiteral("Document is Being Edited Now..."));
   EXPECT_EQ(rows(kA, 2025).size(), 8u);
   EXPECT_EQ(rows(kB, 2024).size(), 3u);
