@@ -336,6 +336,7 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   }
   src.release();
   if (local) (void)to.unlock_all();
+  // The user journal takes this step (TO_JOUR) where it is recorded.
   return outcome(ok ? Outcome::Done : Outcome::Failed, select, written);
 }
 

@@ -200,6 +200,7 @@ CommandResult OperativeCommands::add(const HeaderBuffer& buffer, const HeaderPla
   const bool written = w.finish();
   if (!content && needs_file)
     env_.prompter.message(docmsg::template_file_missing(file_path), Icon::Stop);
+  // The user journal takes this step (TO_JOUR) where it is recorded.
   if (!written) return result(Outcome::Failed, *key);
   return result(Outcome::Done, *key);
 }
@@ -318,6 +319,7 @@ CommandResult OperativeCommands::remove(const QString& key) {
     return result(Outcome::Refused);
   }
   w.set_deleted();
+  // The user journal takes this step (TO_JOUR) where it is recorded.
   if (!w.finish()) return result(Outcome::Failed);
   return result(Outcome::Done, select, 1);
 }
@@ -382,6 +384,7 @@ CommandResult OperativeCommands::clear_incoming() {
     if (w.flush()) ++deleted;
   }
   w.release();
+  // The user journal takes this step (TO_JOUR) where it is recorded.
   if (deleted > 0) env_.prompter.message(docmsg::deleted_documents(deleted), Icon::Information);
   return result(deleted == static_cast<qint64>(below.size()) ? Outcome::Done : Outcome::Failed,
                 incoming->doc_key.trimmed(), deleted);
