@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "data/IndexFiles.h"
 #include "data/Opener.h"
@@ -41,7 +43,20 @@ enum Field {
 };
 
 xbase::Value text(const QString& s) { return xbase::Value(s.toStdString()); }
-xbase::Value number(double n) { return xbase::Value(n); }
+
+// A whole number as a numeric field of `width` stores it: right-aligned digits ("*" when it
+// does not fit, as the engine writes an overflow). Written as bytes, because formatting through
+// the general number path costs more than the rest of the refill.
+std::string numeric(qint64 n, int width, int decimals = 0) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (decimals > 0) {
+    while (digits.size() <= size_t(decimals)) digits.insert(digits.begin(), '0');
+    digits.insert(digits.end() - decimals, '.');
+  }
+  if (n < 0) digits.insert(digits.begin(), '-');
+  if (digits.size() > size_t(width)) return std::string(size_t(width), '*');
+  return std::string(size_t(width) - digits.size(), ' ') + digits;
+}
 
 }  // namespace
 
@@ -87,13 +102,13 @@ xbase::Status TmpStatTable::refill(std::vector<TmpStatRecord>& records) {
     XBASE_TRY(t.replace(kKodIsm, text(r.kod_ism)));
     XBASE_TRY(t.replace(kKodHead, text(r.kod_head)));
     XBASE_TRY(t.replace(kNameHead, text(r.name_head)));
-    XBASE_TRY(t.replace(kImportance, number(r.importance)));
-    XBASE_TRY(t.replace(kMin, number(r.qty_min)));
-    XBASE_TRY(t.replace(kMax, number(r.qty_max)));
-    XBASE_TRY(t.replace(kNorma, number(r.qty_norma)));
-    XBASE_TRY(t.replace(kFact, number(r.qty_fact)));
+    XBASE_TRY(t.replace_bytes(kImportance, numeric(r.importance, 3)));
+    XBASE_TRY(t.replace_bytes(kMin, numeric(r.qty_min, 5)));
+    XBASE_TRY(t.replace_bytes(kMax, numeric(r.qty_max, 5)));
+    XBASE_TRY(t.replace_bytes(kNorma, numeric(r.qty_norma, 5)));
+    XBASE_TRY(t.replace_bytes(kFact, numeric(r.qty_fact, 7)));
     XBASE_TRY(t.replace(kNotes, text(r.qty_notes)));
-    XBASE_TRY(t.replace(kAverage, number(r.average_dp)));
+    XBASE_TRY(t.replace_bytes(kAverage, numeric(std::llround(r.average_dp * 1000), 6, 3)));
     XBASE_TRY(t.replace(kErr, text(r.qty_err)));
   }
   XBASE_TRY(t.flush());

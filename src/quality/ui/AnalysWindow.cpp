@@ -144,7 +144,11 @@ bool AnalysWindow::start(bool preview) {
                           .arg(vessel_->ref_name()->text().trimmed(), request.year);
   set_print_enabled(true);
   print_->set_all_pages(true);
-  if (preview) print_->do_rep(QStringLiteral("VIEW"));
+  if (preview) {
+    host_.prev_close(false);
+    print_->do_rep(QStringLiteral("VIEW"));
+    host_.prev_close(true);
+  }
   return true;
 }
 
