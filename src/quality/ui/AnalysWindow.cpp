@@ -94,6 +94,7 @@ AnalysWindow::AnalysWindow(AppHost& host, QWidget* parent)
   grid->addWidget(close, 3, 3);
 
   connect(pages_, &QTabWidget::currentChanged, this, &AnalysWindow::set_page);
+  connect(charts_, &QRadioButton::toggled, this, &AnalysWindow::remember_session);
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
   connect(close, &QPushButton::clicked, this, [this] { host_.DoSinglForm(objectName(), true); });
   set_page(0);
@@ -109,6 +110,15 @@ void AnalysWindow::set_page(int page) {
   year_->setEnabled(!fact);
   vessel_->setEnabled(!fact && !host_.isShip());
   set_print_enabled(false);
+  remember_session();
+}
+
+void AnalysWindow::remember_session() {
+  // Reopened in the next session on the same page and output, never started by itself.
+  const char* const words[] = {"FACT", "CHECKL", "AREAS"};
+  QString mode = QLatin1String(words[pages_->currentIndex() < 0 ? 0 : pages_->currentIndex()]);
+  if (charts_->isChecked()) mode += QStringLiteral(" CHARTS");
+  setProperty("session_mode", mode);
 }
 
 void AnalysWindow::set_print_enabled(bool on) { print_->setEnabled(on); }

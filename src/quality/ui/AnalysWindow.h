@@ -48,6 +48,7 @@ class AnalysWindow final : public QWidget {
 
  private:
   void set_print_enabled(bool on);
+  void remember_session();
   QString branch();
 
   AppHost& host_;

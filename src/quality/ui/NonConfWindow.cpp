@@ -177,6 +177,11 @@ void NonConfWindow::apply_language() {
   }
   if (mode_ == RegisterMode::Crew) list_->setColumnWidth(6, 200);
   setWindowTitle(register_caption(vessel_name(), mode_, english_));
+  // The next session reopens the same list in the same language.
+  QStringList words;
+  if (mode_ == RegisterMode::Crew) words << QStringLiteral("M");
+  if (english_) words << QStringLiteral("ENG");
+  setProperty("session_mode", words.join(u' '));
 }
 
 void NonConfWindow::add_entry() {
