@@ -33,10 +33,10 @@ int NonconfList::run(Context& ctx) {
   const RegisterMode mode = crew ? RegisterMode::Crew : RegisterMode::Nonconf;
   const auto rows = register_session_rows(*s, *vy, mode, english);
   if (!rows) return 1;
-  static const char* const kNonconf[] = {"key",  "date",        "type",   "master",
+  static const char* const kNonconf[] = {"key",      "date", "type",        "master",
                                          "ch_engin", "code", "description", "actions"};
-  static const char* const kCrew[] = {"key", "date_from", "date_till", "name",
-                                      "position", nullptr, nullptr, "notes"};
+  static const char* const kCrew[] = {"key",      "date_from", "date_till", "name",
+                                      "position", nullptr,     nullptr,     "notes"};
   nlohmann::json out = nlohmann::json::array();
   for (const RegisterRow& r : *rows) {
     nlohmann::json o = nlohmann::json::object();
