@@ -70,6 +70,7 @@ class Run {
     }
     show(QString(), 0);
     report_.outcome = stop_ ? ReindexOutcome::Cancelled : ReindexOutcome::Complete;
+    // The user journal records the run here (TO_JOUR) once it is on this branch.
     env_.prompter.message(stop_ ? reindex_cancelled_message() : reindex_complete_message(),
                           stop_ ? Icon::Stop : Icon::Information);
     return report_;

@@ -231,6 +231,7 @@ TreeRepairResult finish(DataEnv& env, xbase::Table& t, const std::vector<Node>& 
     return r;
   }
   progress(env, 1, path);
+  // The user journal records the repair here (TO_JOUR) once it is on this branch.
   r.message = tree_repair_message(counts);
   env.prompter.message(r.message, Icon::Information);
   progress(env, 0, QString());

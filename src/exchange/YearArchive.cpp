@@ -298,6 +298,7 @@ YearArchiveResult pack_year(DataEnv& env, Archiver& archiver, YearArchiveMode mo
     }
   }
   if (progress) progress(1, sub);
+  // The user journal records the archiving here (TO_JOUR) once it is on this branch.
   return shown(env, archive_created_message(sub), Icon::Information, true);
 }
 
@@ -353,6 +354,7 @@ YearArchiveResult unpack_year(DataEnv& env, Archiver& archiver, YearArchiveMode 
   if (!had_files) QDir(aside).removeRecursively();
   if (mode == YearArchiveMode::Arch) QFile::remove(p.archive);
   if (progress) progress(1, p.year_dir);
+  // The user journal records the extraction here (TO_JOUR) once it is on this branch.
   return shown(env, archive_extracted_message(vessel, year), Icon::Information, true);
 }
 
