@@ -14,6 +14,7 @@
 
 #include "archive/Archiver.h"
 #include "data/Records.h"
+#include "exchange/PackageNames.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
 
@@ -221,9 +222,8 @@ YearArchivePaths year_archive_paths(const Globals& g, YearArchiveMode mode, cons
   p.year_dir = join_path(join_path(native(g.SPR_user), branch.trimmed()), year.trimmed());
   p.year_dir = resolve_path(p.year_dir);
   const QString place = mode == YearArchiveMode::Arch ? p.year_dir : native(g.dir_recovery);
-  // The name in capitals, as the archives were always named; the directories as they are.
-  p.archive = join_path(
-      place, (vessel.trimmed() + u'_' + year.trimmed()).toUpper() + QStringLiteral(".SUB"));
+  // The file name in capitals, as the archives were always named; the directories as they are.
+  p.archive = join_path(place, year_archive_name(vessel, year.trimmed()));
   if (auto found = find_path(p.archive)) p.archive = *found;
   if (auto rar = find_path(rar_of(p.archive))) p.unfinished = *rar;
   p.can_pack = file_exists(join_path(p.year_dir, QStringLiteral("USERDOCS.DBF")));

@@ -1,0 +1,32 @@
+// The export of the manuals in the office: whole bases, or the HEAD of a base with the pages
+// and templates of chosen sections, each under the base's name inside the package, and always
+// the keyword tables (find_*) and key-area tables (ism_*) of SPR_klas under CLASS.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <map>
+
+#include "data/DataEnv.h"
+
+namespace ism {
+
+class Archiver;
+
+// Per base 1..5: empty = the whole base; otherwise only these sections (1..12).
+using ManualsSelection = std::map<int, QList<int>>;
+
+struct ManualsExportResult {
+  bool ok = false;
+  QString message;
+};
+
+// The default package path: dir_mail_rukovod + "DOCUMS_" + date + ".rar".
+QString manuals_package_path(const DataEnv& env);
+
+// Writes the package (an old file of that path is replaced). Nothing selected: no package and
+// no message.
+ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QString& package,
+                                   const ManualsSelection& selection);
+
+}  // namespace ism
