@@ -1,6 +1,7 @@
 #include "exchange/ManualsExport.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "archive/Archiver.h"
 #include "exchange/PackageNames.h"
@@ -23,6 +24,40 @@ QString numbered(const char* table, int section) {
 }
 
 }  // namespace
+
+ManualsMarks::ManualsMarks(const QList<int>& sections) {
+  for (int n : sections) marks_.append(QList<bool>(n, false));
+}
+
+void ManualsMarks::toggle(int base, int section) {
+  if (base < 1 || base > marks_.size()) return;
+  QList<bool>& m = marks_[base - 1];
+  if (section >= 1 && section <= m.size()) m[section - 1] = !m[section - 1];
+}
+
+void ManualsMarks::set_all(int base, bool on) {
+  if (base < 1 || base > marks_.size()) return;
+  for (bool& b : marks_[base - 1]) b = on;
+}
+
+ManualsMarks::Box ManualsMarks::box(int base) const {
+  const QList<bool> m = marks_.value(base - 1);
+  const auto n = std::count(m.begin(), m.end(), true);
+  if (n == 0) return Box::Clear;
+  return n == m.size() ? Box::Whole : Box::Some;
+}
+
+ManualsSelection ManualsMarks::selection() const {
+  ManualsSelection s;
+  for (int b = 1; b <= marks_.size(); ++b) {
+    if (box(b) == Box::Clear) continue;
+    QList<int>& sections = s[b];
+    if (box(b) == Box::Some)
+      for (int i = 1; i <= marks_[b - 1].size(); ++i)
+        if (marks_[b - 1][i - 1]) sections << i;
+  }
+  return s;
+}
 
 QString manuals_package_path(const DataEnv& env) {
   return join_path(native(env.g.dir_mail_rukovod),

@@ -21,6 +21,25 @@ struct ManualsExportResult {
   QString message;
 };
 
+// The marks of the export window: per base one mark per section. A base's check box follows
+// its marks: none marked = clear (the base is not exported), all = set and enabled (the whole
+// directory), some = set and disabled (HEAD and the marked sections only).
+class ManualsMarks {
+ public:
+  enum class Box { Clear, Whole, Some };
+  // sections[b - 1]: the number of sections of base b.
+  explicit ManualsMarks(const QList<int>& sections);
+  int sections(int base) const { return static_cast<int>(marks_.value(base - 1).size()); }
+  bool marked(int base, int section) const { return marks_.value(base - 1).value(section - 1); }
+  void toggle(int base, int section);
+  void set_all(int base, bool on);  // the check box changed
+  Box box(int base) const;
+  ManualsSelection selection() const;
+
+ private:
+  QList<QList<bool>> marks_;
+};
+
 // The default package path: dir_mail_rukovod + "DOCUMS_" + date + ".rar".
 QString manuals_package_path(const DataEnv& env);
 
