@@ -6,11 +6,6 @@
 
 namespace ism::admin {
 
-void answer_no_unless_yes(Context& ctx) {
-  if (ctx.prompter.mode() == ConsolePrompter::Mode::Ask)
-    ctx.prompter.set_mode(ConsolePrompter::Mode::No);
-}
-
 std::optional<QString> branch_of_vessel(DataSession& s, const QString& name) {
   if (s.g.is_ship) return QStringLiteral("VES_DATA");
   for (const ReindexSource& src : reindex_sources(*s.env)) {
