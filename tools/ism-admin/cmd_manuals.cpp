@@ -36,8 +36,8 @@ struct ManualsExport final : Command {
     if (!s) return 1;
     ManualsSelection selection;
     for (int b : bases) selection[b];
-    for (const std::string& spec : sections) {
-      const QString text = QString::fromStdString(spec);
+    for (const std::string& item : sections) {
+      const QString text = QString::fromStdString(item);
       const int base = text.section(u':', 0, 0).toInt();
       if (!selection.count(base))
         return fail(
