@@ -3,6 +3,7 @@
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
+#include "app/ui/AdminWindows.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
@@ -76,6 +77,7 @@ void register_windows(WindowRegistry& registry) {
   register_references(registry);
   register_documents_windows(registry);
   register_quality_windows(registry);
+  register_admin_windows(registry);
 }
 
 }  // namespace ism
