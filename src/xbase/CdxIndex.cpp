@@ -43,6 +43,12 @@ constexpr uint64_t kLockOffset = 0x7FFFFFFEu;
 constexpr double kLockWaitSeconds = 60;
 constexpr size_t kCacheLimit = 16384;  // decoded pages kept between operations
 
+// True when there is no marker beside the index (the common case: one stat).
+bool marker_absent(const std::filesystem::path& index) {
+  std::error_code ec;
+  return !std::filesystem::exists(WriteIntent::path_for(index), ec);
+}
+
 std::string trim_right(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -131,6 +137,10 @@ Status CdxIndex::recover() {
         notice_ = "index rebuilt after an interrupted write";
       }
       XBASE_TRY(intent_->clear_stale());
+      // The index agrees with the table again: our slot goes until we write ourselves.
+      Status released = intent_->release(true);
+      intent_.reset();
+      XBASE_TRY(released);
     }
     Guard g(*this, false);
     return g.status();
@@ -225,6 +235,7 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::open(Table& table, std::filesystem::
     }
     return index;
   }
+  if (!read_only && !marker_absent(path)) WriteIntent::tidy(path);
   {
     Guard g(*index, false);
     XBASE_TRY(g.status());

@@ -92,6 +92,18 @@ Result<bool> WriteIntent::stale(const std::filesystem::path& index) {
   return false;
 }
 
+void WriteIntent::tidy(const std::filesystem::path& index) {
+  const std::filesystem::path path = path_for(index);
+  Result<std::unique_ptr<File>> f = File::open(path, File::Mode::ReadWrite);
+  if (!f.ok() || !(*f)->lock(kGuard, 1, LockKind::Write, 0).ok()) return;
+  Result<std::string> slots = read_slots(**f);
+  if (slots.ok() && slots->find('1') == std::string::npos && (*f)->same_file_as_path()) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  (void)(*f)->unlock(kGuard, 1);
+}
+
 std::vector<TagSpec> WriteIntent::definitions(const std::filesystem::path& index) {
   std::vector<TagSpec> out;
   Result<std::unique_ptr<File>> f = File::open(path_for(index), File::Mode::ReadOnly);

@@ -28,6 +28,8 @@ class WriteIntent {
 
   // True when the marker names a writer that is gone (its slot says '1', its lock is free).
   static Result<bool> stale(const std::filesystem::path& index);
+  // Removes a marker that names no writer (its creator died before taking a slot).
+  static void tidy(const std::filesystem::path& index);
   // The tag definitions the marker keeps (empty when there is no marker or it holds none).
   static std::vector<TagSpec> definitions(const std::filesystem::path& index);
 
