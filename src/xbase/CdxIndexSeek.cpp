@@ -305,6 +305,10 @@ Result<IndexCheck> CdxIndex::check() {
   // The tags stay loaded for the whole check (see seek()).
   Guard whole(*this, false);
   XBASE_TRY(whole.status());
+  if (Result<uint64_t> size = file_->size(); size.ok() && *size % kCdxPageSize != 0) {
+    report.problems.push_back("index file ends inside a page (" + std::to_string(*size) +
+                              " bytes)");
+  }
   Result<uint32_t> count = table_.record_count();
   if (!count.ok()) return count.error();
   for (size_t i = 0; i < tags_.size(); ++i) {

@@ -128,6 +128,57 @@ TEST(Ismdb, AppendAndPackKeepTheIndexCurrent) {
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
 }
 
+// Damaged index files: check and seek end with status 1 and a message, never a crash, also
+// when the damage is in a page that a reload (another process's change) reads again.
+TEST(Ismdb, DamagedIndexesAreErrorsNotCrashes) {
+  struct Damage {
+    const char* name;
+    void (*apply)(const std::filesystem::path& cdx);
+  };
+  const Damage cases[] = {
+      {"cut by 100 bytes",
+       [](const std::filesystem::path& cdx) {
+         std::filesystem::resize_file(cdx, std::filesystem::file_size(cdx) - 100);
+       }},
+      {"leaf linked to itself",
+       [](const std::filesystem::path& cdx) {
+         std::ifstream in(cdx, std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), {});
+         for (size_t at = 1024; at + 512 <= bytes.size(); at += 512) {
+           if (bytes[at] == 2 && bytes[at + 1] == 0) {  // a leaf that is not the root
+             patch(cdx, at + 8, le32(static_cast<uint32_t>(at)));
+             return;
+           }
+         }
+         ADD_FAILURE() << "no leaf page";
+       }},
+      {"root outside the file",
+       [](const std::filesystem::path& cdx) { patch(cdx, 0, le32(1u << 30)); }},
+  };
+  for (const Damage& d : cases) {
+    TempDir dir;
+    const std::string t = (dir / "a.dbf").string();
+    ASSERT_EQ(ismdb({"create", t, "KOD:C:8", "N:N:5"}).status, 0);
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+      lines += "{\"kod\":\"K" + std::to_string(i * 7919 % 3000) + "\",\"n\":1}\n";
+    write_text(dir / "in.jsonl", lines);
+    ASSERT_EQ(ismdb({"append", t}, dir / "in.jsonl").status, 0);
+    ASSERT_EQ(ismdb({"index", t, "kod", "kod"}).status, 0);
+    d.apply(dir / "a.cdx");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"check", t}, std::vector<std::string>{"seek", t, "kod", "K2999"},
+          std::vector<std::string>{"keys", t, "kod"}}) {
+      auto r = ismdb(args);
+      // check finds the damage; the others may still read what is intact.
+      if (args[0] == "check" || r.status != 0) {
+        EXPECT_EQ(r.status, 1) << d.name << ": " << args[0] << ": " << r.err;
+        EXPECT_FALSE(r.err.empty()) << d.name << ": " << args[0];
+      }
+    }
+  }
+}
+
 class IsmdbCheck : public ::testing::Test {
  protected:
   void SetUp() override {
