@@ -196,6 +196,8 @@ xbase::Result<std::unique_ptr<xbase::CdxIndex>> open_structural_index(xbase::Tab
   if (!std::filesystem::exists(cdx, ec)) return std::unique_ptr<xbase::CdxIndex>();
   auto index = xbase::CdxIndex::open(t, cdx);
   if (!index) return index.error();
+  if (!(*index)->notice().empty())
+    std::cerr << "ismdb: " << cdx.string() << ": " << (*index)->notice() << "\n";
   for (const auto& tag : (*index)->tags()) {
     if (!tag.error.empty())
       return xbase::make_error(
@@ -214,13 +216,20 @@ xbase::Status finish(xbase::Table& t, xbase::CdxIndex* index) {
 
 struct Append final : Command {
   std::string path;
-  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  double wait = 0;
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_option("--wait", wait, "seconds to wait while another program has the table open")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+  }
   int run() override;
 };
 
 int Append::run() {
   xbase::OpenOptions o;
   o.mode = xbase::OpenMode::Exclusive;
+  o.wait_seconds = wait;
   auto opened = xbase::Table::open(path, o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
@@ -275,7 +284,7 @@ int Append::run() {
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(Append, "append", "FILE < records.jsonl", "");
+ISMDB_COMMAND(Append, "append", "FILE [--wait SECONDS] < records.jsonl", "");
 
 struct Pack final : Command {
   std::string path;
