@@ -215,9 +215,17 @@ Attempt extract_libarchive(const QStringList& volumes, const QString& staging,
     size_t size = 0;
     la_int64_t offset = 0;
     int rr;
+    // A member that gives more than it declares is a bomb: it stops at the first block beyond.
+    const qint64 declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
     // A warning while reading data is a failed checksum: the member is damaged.
     while ((rr = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
       total += qint64(size);
+      if (declared >= 0 && qint64(offset) + qint64(size) > declared) {
+        ::close(fd);
+        return refused(QStringLiteral("Archive %1 holds a member \"%2\" larger than it declares; "
+                                      "nothing has been extracted.")
+                           .arg(name, m.name));
+      }
       if (total > options.max_bytes) {
         ::close(fd);
         return too_big(name, options.max_bytes);
@@ -261,8 +269,17 @@ bool link_volumes(const QStringList& volumes, const QTemporaryDir& dir, QString*
   return true;
 }
 
-Attempt run_tool(const QString& program, const QStringList& args, int limit_ms,
-                 QByteArray* output) {
+qint64 tree_bytes(const QString& dir) {
+  qint64 total = 0;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += it.nextFileInfo().size();
+  return total;
+}
+
+// Runs a reader program; with `watch` set it is stopped as soon as what it wrote there passes
+// `max_bytes`.
+Attempt run_tool(const QString& program, const QStringList& args, int limit_ms, QByteArray* output,
+                 const QString& watch = {}, qint64 max_bytes = 0) {
   QProcess p;
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start(program, args, QIODevice::ReadOnly);
@@ -272,6 +289,11 @@ Attempt run_tool(const QString& program, const QStringList& args, int limit_ms,
   t.start();
   while (!p.waitForFinished(200)) {
     out += p.readAllStandardOutput();
+    if (!watch.isEmpty() && tree_bytes(watch) > max_bytes) {
+      p.kill();
+      p.waitForFinished(5000);
+      return refused(QStringLiteral("more than %1 MB").arg(max_bytes >> 20));
+    }
     if (t.elapsed() > limit_ms || out.size() > (64 << 20)) {
       p.kill();
       p.waitForFinished(5000);
@@ -344,9 +366,11 @@ Attempt extract_unar(const QStringList& volumes, const QString& staging,
                          QStringLiteral("-o"),
                          staging,
                          first};
-  if (Attempt r = run_tool(options.unar, args, options.fallback_time_limit_ms, nullptr);
+  if (Attempt r = run_tool(options.unar, args, options.fallback_time_limit_ms, nullptr, staging,
+                           options.max_bytes);
       r.outcome != Outcome::Ok)
-    return damaged(name, r.message);
+    return r.outcome == Outcome::Refused ? too_big(name, options.max_bytes)
+                                         : damaged(name, r.message);
   // What unar wrote is checked again: no links, nothing beyond the limit, only wanted files.
   qint64 total = 0;
   QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

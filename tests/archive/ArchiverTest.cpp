@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -517,6 +518,29 @@ TEST_F(ArchiverFixture, ArchiveBombIsStoppedAtTheLimit) {
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message.contains("more than 8 MB")) << qPrintable(r.message);
     EXPECT_FALSE(QFile::exists(path("target")));
+  }
+}
+
+// Five members that declare 1,000 bytes each and hold 256 MB of zeros: refused at the first
+// block beyond the declaration, sandboxed and in-process, in moments and without leftovers.
+TEST_F(ArchiverFixture, MembersLyingAboutTheirSizeAreStoppedAtOnce) {
+  const QByteArray zlib = qCompress(QByteArray(256 << 20, '\0'), 9);
+  const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);  // raw deflate
+  std::vector<test::ZipMember> members;
+  for (int i = 0; i < 5; ++i)
+    members.push_back({"Z" + QByteArray::number(i) + ".DBF", deflate, false, false, true, 1000});
+  ASSERT_TRUE(test::write_zip_fixture(path("lying.zip"), members));
+  ArchiverConfig c = config();
+  for (const QString& helper : {c.helper, QStringLiteral("/nonexistent")}) {
+    c.helper = helper;
+    BuiltinArchiver archiver(c);
+    QElapsedTimer clock;
+    clock.start();
+    const ArchiverResult r = archiver.extract({path("lying.zip"), path("target"), {}, true}, {});
+    EXPECT_LT(clock.elapsed(), 30000) << qPrintable(helper);  // a guard against hangs
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message.contains("larger than it declares")) << qPrintable(r.message);
+    EXPECT_FALSE(QFile::exists(path("target"))) << qPrintable(helper);
   }
 }
 
