@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,58 @@ TEST_F(IsmdbCheck, FindsAMemoPointerOutOfRange) {
   patch(path_, header_length_ + record_length_ + 1 + 4, le32(99999));
   expect_problem("record 2 field NOTE: " + (dir_ / "t.fpt").string() +
                  ": memo block 99999 lies beyond the memo file");
+}
+
+// Damage that check used to miss, one case per row: a patch of the table or memo file and the
+// problem check must list.
+TEST_F(IsmdbCheck, FindsDamageInTheMemoFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* problem;
+  };
+  const std::vector<Case> cases{
+      {"block of a garbage type",
+       [this] {
+         // Record 1's memo starts at the block its pointer names; its type is the first word.
+         std::ifstream in(path_, std::ios::binary);
+         std::string rec(record_length_, '\0');
+         in.seekg(static_cast<std::streamoff>(header_length_));
+         in.read(rec.data(), static_cast<std::streamsize>(rec.size()));
+         const auto* p = reinterpret_cast<const uint8_t*>(rec.data() + 1 + 4);
+         const uint32_t block = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
+         patch(dir_ / "t.fpt", uint64_t{block} * 64, std::string("\0\0\0\x77", 4));
+       },
+       "has type 119"},
+      {"next free block 0xFFFFFFFF", [this] { patch(dir_ / "t.fpt", 0, "\xFF\xFF\xFF\xFF"); },
+       "next free block 4294967295"},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove(path_);
+    std::filesystem::remove(dir_ / "t.fpt");
+    SetUp();
+    k.damage();
+    expect_problem(k.problem);
+  }
+  // A memo file that cannot take another memo refuses the append before a record exists.
+  write_text(dir_ / "in.jsonl", "{\"KOD\":\"D\",\"NOTE\":\"more\"}\n");
+  auto r = ismdb({"append", path_.string()}, dir_ / "in.jsonl");
+  expect_one_line_error(r);
+  EXPECT_NE(r.err.find("nothing was appended"), std::string::npos) << r.err;
+  auto t = testing::open_or_die(path_);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(*t->record_count(), 3u);
+}
+
+TEST(Ismdb, CheckFindsDecimalsWiderThanTheField) {
+  TempDir dir;
+  const std::string t = (dir / "n.dbf").string();
+  ASSERT_EQ(ismdb({"create", t, "SUM:N:6:2"}).status, 0);
+  patch(dir / "n.dbf", 32 + 17, std::string(1, '\x09'));  // decimals of the first field
+  auto r = ismdb({"check", t});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("field SUM: 9 decimals do not fit its width 6"), std::string::npos)
+      << r.out << r.err;
 }
 
 TEST_F(IsmdbCheck, FindsAMissingMemoFile) {

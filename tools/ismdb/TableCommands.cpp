@@ -9,6 +9,7 @@
 #include "Json.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
+#include "xbase/MemoFile.h"
 #include "xbase/Table.h"
 
 namespace ismdb {
@@ -235,6 +236,22 @@ int Append::run() {
   auto& t = **opened;
   auto index = open_structural_index(t);  // destroyed before the table
   if (!index) return fail(index.error().message + " (nothing was appended)");
+  // A memo file whose next free block is garbage takes no memo: refuse before any record
+  // exists that could not be completed.
+  if (!t.memo_path().empty() && t.memo_path().extension() != ".dbt" &&
+      t.memo_path().extension() != ".DBT") {
+    auto memo = xbase::MemoFile::open(t.memo_path(), xbase::MemoKind::Fpt, false);
+    if (memo) {
+      auto next = (*memo)->next_free();
+      auto size = (*memo)->file_size();
+      const uint64_t blocks =
+          size ? (*size + (*memo)->block_size() - 1) / (*memo)->block_size() : 0;
+      if (next && size && *next > blocks)
+        return fail("memo file " + t.memo_path().string() + " is damaged (next free block " +
+                    std::to_string(*next) + " beyond its " + std::to_string(blocks) +
+                    " blocks); nothing was appended");
+    }
+  }
 
   // Every line is parsed and converted before the first append, so that bad input (a JSON
   // error, an unknown field, a value of the wrong kind) leaves the table as it was.
