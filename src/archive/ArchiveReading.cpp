@@ -137,6 +137,22 @@ Attempt damaged(const QString& archive_name, const QString& why) {
 
 // --- libarchive ------------------------------------------------------------------------------
 
+// Two members that would land on one file (the same name in any letter case): which one
+// was meant cannot be told, so the archive is refused.
+Attempt check_duplicates(const QString& archive_name, const std::vector<ArchiveMember>& members) {
+  QHash<QString, QString> files;
+  for (const ArchiveMember& m : members) {
+    if (m.directory) continue;
+    const QString key = m.name.toCaseFolded();
+    if (const auto it = files.constFind(key); it != files.cend())
+      return refused(QStringLiteral("Archive %1 holds two members named \"%2\" and \"%3\"; "
+                                    "nothing has been extracted.")
+                         .arg(archive_name, *it, m.name));
+    files.insert(key, m.name);
+  }
+  return {};
+}
+
 Attempt list_libarchive(const QStringList& volumes, const ReadOptions& options,
                         std::vector<ArchiveMember>* out) {
   const Utf8Locale locale;
@@ -166,7 +182,7 @@ Attempt list_libarchive(const QStringList& volumes, const ReadOptions& options,
     }
     out->push_back(std::move(m));
   }
-  return {};
+  return check_duplicates(name, *out);
 }
 
 bool make_parent(const QString& staging, const QString& rel) {
@@ -348,7 +364,7 @@ Attempt list_unar(const QStringList& volumes, const ReadOptions& options,
   }
   // What libarchive refused and unar finds empty is taken for damaged, not for empty.
   if (out->empty()) return damaged(name, QStringLiteral("no members found"));
-  return {};
+  return check_duplicates(name, *out);
 }
 
 Attempt extract_unar(const QStringList& volumes, const QString& staging,
@@ -675,6 +691,9 @@ QString unsafe_member_name(const QString& name) {
   if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
     return QStringLiteral("drive letter");
   if (name.contains(QChar(0))) return QStringLiteral("invalid character");
+  // Control characters would reach file names and the terminal as they are.
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QStringLiteral("control character");
   for (const QString& part : name.split(u'/'))
     if (part == QLatin1String("..")) return QStringLiteral("parent directory");
   return {};
