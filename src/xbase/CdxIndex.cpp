@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -85,9 +86,18 @@ CdxIndex::~CdxIndex() {
 }
 
 Status CdxIndex::on_write_begin() {
-  if (intent_ || read_only_ || fresh_) return {};
+  if (intent_ || read_only_ || fresh_ || no_marker_) return {};
   Result<std::unique_ptr<WriteIntent>> taken = WriteIntent::take(path_, current_specs());
-  if (!taken.ok()) return taken.error();
+  if (!taken.ok()) {
+    // A directory that lets us write the table but not create files beside it: the writes go
+    // on as before, without the marker.
+    const int code = taken.error().code;
+    if (taken.error().kind == ErrorKind::Io && (code == EACCES || code == EPERM || code == EROFS)) {
+      no_marker_ = true;
+      return {};
+    }
+    return taken.error();
+  }
   intent_ = std::move(*taken);
   return {};
 }

@@ -33,7 +33,8 @@
 //  - Whole-file builds in an exclusive open (create, reindex, add/drop tag, pack, zap) write a
 //    new file "NAME.cdx.new" and rename it over the index: the old one stays until then.
 //  Programs that do not know the marker ignore it; the file format is unchanged. Nothing is
-//  synced to the disk: the marker guards against processes that die, as the table does.
+//  synced to the disk: the marker guards against processes that die, as the table does. A
+//  directory that refuses to hold the marker (no permission) gets the writes without it.
 #pragma once
 
 #include <array>
@@ -225,6 +226,7 @@ class CdxIndex : public IndexMaintainer {
   bool read_only_ = false;
   std::unique_ptr<WriteIntent> intent_;  // our slot in the marker while we write
   bool intent_clean_ = true;             // false after a write of the index failed
+  bool no_marker_ = false;               // the directory refuses the marker
   std::string notice_;
   std::unique_ptr<Tag> directory_;
   std::vector<std::unique_ptr<Tag>> tags_;
