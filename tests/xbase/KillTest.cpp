@@ -153,8 +153,10 @@ Spawned run_operation(const Operation& op, const fs::path& dir, long kill_at, lo
 }
 
 // What every state after a kill must satisfy. `what` names the case in failures.
-void expect_consistent(const fs::path& dir, const std::string& what, bool* rebuilt = nullptr) {
-  auto t = Table::open(dir / "t.dbf", {.mode = OpenMode::Exclusive});
+// `mode`: the next open, exclusive or shared (which repairs under the table lock).
+void expect_consistent(const fs::path& dir, const std::string& what, bool* rebuilt = nullptr,
+                       OpenMode mode = OpenMode::Exclusive) {
+  auto t = Table::open(dir / "t.dbf", {.mode = mode});
   ASSERT_TRUE(t.ok()) << what << ": " << t.error().message;
   (*t)->show_deleted(true);
   std::set<std::string> kods;
@@ -237,7 +239,7 @@ TEST(KillInjection, SixteenSharedWritersFourKilled) {
   constexpr int kWriters = 16;
   constexpr int kEach = 1500;
   std::mt19937 rng(27);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
     TempDir dir;
     make_seed(dir.path());
     std::vector<pid_t> pids;
@@ -265,9 +267,11 @@ TEST(KillInjection, SixteenSharedWritersFourKilled) {
     }
     const std::string what = join({"round ", std::to_string(round)});
     bool rebuilt = false;
-    expect_consistent(dir.path(), what, &rebuilt);
+    expect_consistent(dir.path(), what, &rebuilt,
+                      round % 2 == 1 ? OpenMode::Shared : OpenMode::Exclusive);
     std::cout << what << ": " << kWriters - survivors.size() << " writers killed, index "
-              << (rebuilt ? "rebuilt" : "unchanged") << " on the next open\n";
+              << (rebuilt ? "rebuilt" : "unchanged") << " on the next "
+              << (round % 2 == 1 ? "shared" : "exclusive") << " open\n";
     // Every survivor's records are there.
     auto t = testing::open_or_die(dir / "t.dbf", {.mode = OpenMode::Exclusive});
     ASSERT_TRUE(t);
