@@ -217,6 +217,7 @@ TEST(KillInjection, EveryStateAfterAKillOpensConsistent) {
       for (int s = 1; s < op.sample - 6; ++s) chosen.push_back(1 + points * s / (op.sample - 6));
       for (long n = points - 2; n <= points; ++n) chosen.push_back(n);
     }
+    std::cout << op.name << ": " << chosen.size() << " of " << points << " kill points\n";
     for (long n : chosen) {
       TempDir dir;
       fs::copy(seed.path(), dir.path(), fs::copy_options::recursive);
