@@ -555,7 +555,7 @@ Status Table::append_blank(double wait_seconds) {
   if (d_->options.read_only)
     return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
   XBASE_TRY(d_->flush());
-  XBASE_TRY(d_->notify_write_begin());
+  if (!d_->maintainers.empty()) XBASE_TRY(d_->notify_write_begin());
   auto& h = d_->header;
   std::string rec = d_->blank;
   auto take_autoinc = [&]() -> Status {

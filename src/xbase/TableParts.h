@@ -195,7 +195,7 @@ struct Table::Impl {
 
   Status flush() {
     if (!dirty) return {};
-    XBASE_TRY(notify_write_begin());
+    if (!maintainers.empty()) XBASE_TRY(notify_write_begin());
     if (in_pending(recno)) {
       std::memcpy(
           pending.data() + static_cast<size_t>(recno - pending_first) * header.record_length,
