@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
   fs::create_directories(o.profile, ec);
 
   std::unique_ptr<lok::Office> office;
-  if (!o.no_kit && fs::exists(fs::path(o.program_dir) / "libsofficeapp.so"))
+  if (!o.no_kit && (fs::exists(fs::path(o.program_dir) / "libsofficeapp.so") ||
+                    fs::exists(fs::path(o.program_dir) / "libmergedlo.so")))
     office.reset(lok::lok_cpp_init(o.program_dir.c_str(), file_url(o.profile + "/kit").c_str()));
   answer({{"ready", true}, {"engine", office ? "kit" : "soffice"}});
 
