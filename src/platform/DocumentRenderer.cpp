@@ -1,5 +1,8 @@
 #include "platform/DocumentRenderer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtPdf/QPdfDocument>
 #include <QtPdf/QPdfSelection>
@@ -286,6 +290,32 @@ QString DocumentRenderer::helper_engine() const { return helper_ ? helper_->engi
 int DocumentRenderer::helper_starts() const { return helper_ ? helper_->starts() : 0; }
 void DocumentRenderer::stop_helper() {
   if (helper_) helper_->stop();
+}
+
+RendererOptions renderer_options_for(const QString& temp_dir) {
+  RendererOptions o;
+  o.cache_dir = QDir(temp_dir).absoluteFilePath(QStringLiteral("render"));
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                       QStringLiteral("/ism");
+  QDir().mkpath(base);
+  static int held = -1;  // the profile's lock, kept for the life of the process
+  if (held < 0) {
+    const QByteArray lock = QFile::encodeName(base + QStringLiteral("/lo-profile.lock"));
+    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0) {
+      held = 0;
+    } else {
+      if (fd >= 0) ::close(fd);
+      held = 1;
+    }
+  }
+  o.profile_dir =
+      held == 0 ? base + QStringLiteral("/lo-profile")
+                : base + QStringLiteral("/lo-profile-%1").arg(QCoreApplication::applicationPid());
+  return o;
 }
 
 DocumentRenderer& shared_renderer(const RendererOptions& options) {

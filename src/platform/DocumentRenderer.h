@@ -109,6 +109,12 @@ class DocumentRenderer : public QObject {
   int next_ticket_ = 1;
 };
 
+// The options of the program and the headless commands: the cache under temp_dir
+// (temp_dir + "/render", shared by the workstations of the installation) and a LibreOffice
+// profile of this user ($XDG_CACHE_HOME/ism/lo-profile), held by one process at a time; a
+// second process of the same user gets a profile of its own ("lo-profile-<pid>").
+RendererOptions renderer_options_for(const QString& temp_dir);
+
 // The program-wide renderer of a process (made on first use with `options`, which later calls
 // ignore). Windows share it so that one helper serves them all.
 DocumentRenderer& shared_renderer(const RendererOptions& options);
