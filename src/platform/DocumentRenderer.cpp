@@ -32,6 +32,7 @@ const QStringList& office_extensions() {
 }
 
 constexpr int kDefaultWidth = 700;
+int g_pending = 0;  // one thread: the event loop's
 
 }  // namespace
 
@@ -47,7 +48,7 @@ DocumentRenderer::DocumentRenderer(RendererOptions options, QObject* parent)
   qRegisterMetaType<ism::RenderedPage>("ism::RenderedPage");
 }
 
-DocumentRenderer::~DocumentRenderer() = default;
+DocumentRenderer::~DocumentRenderer() { g_pending -= static_cast<int>(pending_.size()); }
 
 bool DocumentRenderer::can_render(const QString& extension) {
   const QString ext = extension.toUpper();
@@ -67,6 +68,7 @@ int DocumentRenderer::request(const EmbeddedDocument& document, int page, int wi
   p->page = std::max(1, page);
   p->width = width > 0 ? width : kDefaultWidth;
   pending_.insert(ticket, p);
+  ++g_pending;
   const QString ext = document.extension.toUpper();
   if (!needs_conversion(ext) || cache_.has_pdf(p->key)) {
     // Drawn on the next turn of the event loop, so that every caller sees one path.
@@ -82,7 +84,11 @@ int DocumentRenderer::request(const EmbeddedDocument& document, int page, int wi
   return ticket;
 }
 
-void DocumentRenderer::cancel(int ticket) { pending_.remove(ticket); }
+void DocumentRenderer::cancel(int ticket) {
+  if (pending_.remove(ticket)) --g_pending;
+}
+
+int DocumentRenderer::pending_anywhere() { return g_pending; }
 
 void DocumentRenderer::start_conversion(int ticket) {
   auto job = pending_.value(ticket);
@@ -139,6 +145,7 @@ void DocumentRenderer::conversion_done(const QString& key, bool ok, const QStrin
 
 void DocumentRenderer::finish(int ticket, RenderedPage page) {
   if (!pending_.remove(ticket)) return;
+  --g_pending;
   emit page_ready(ticket, page);
 }
 

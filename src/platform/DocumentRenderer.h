@@ -84,6 +84,10 @@ class DocumentRenderer : public QObject {
   std::optional<QStringList> text_of(const EmbeddedDocument& document, QString* error,
                                      int time_limit_ms = 0);
 
+  // Requests not answered yet, of every renderer of the process (the screenshot start waits
+  // for them).
+  static int pending_anywhere();
+
   // Whether the helper runs now, and which engine it uses ("kit", "soffice"; empty before
   // the first conversion). For the headless commands' diagnostics and for tests.
   bool helper_running() const;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -18,12 +19,16 @@
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
 #include "installation/InstallationOffer.h"
+#include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 
 namespace ism {
 
 namespace {
+
+// How long a screenshot start waits for pages still being rendered.
+constexpr int kRenderWaitMs = 60000;
 
 // The single-instance windows KORV_EXIT releases, in this order.
 const QStringList kExitOrder{QStringLiteral("ISM"), QStringLiteral("PDFLIST"),
@@ -164,6 +169,12 @@ int Application::do_run() {
     QTimer::singleShot(0, this, [this] {
       const bool opened = open_requested_windows();
       QTimer::singleShot(400, this, [this, opened] {
+        // Pages still being rendered are waited for, up to a limit, so the picture shows them.
+        QElapsedTimer rendering;
+        rendering.start();
+        while (DocumentRenderer::pending_anywhere() > 0 && rendering.elapsed() < kRenderWaitMs)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
         const bool saved = save_screenshot(options_.screenshot);
         if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
         exit_status_ = opened && saved ? 0 : 1;
