@@ -48,7 +48,15 @@ DocumentRenderer::DocumentRenderer(RendererOptions options, QObject* parent)
   qRegisterMetaType<ism::RenderedPage>("ism::RenderedPage");
 }
 
-DocumentRenderer::~DocumentRenderer() { g_pending -= static_cast<int>(pending_.size()); }
+DocumentRenderer::~DocumentRenderer() {
+  g_pending -= static_cast<int>(pending_.size());
+  // A profile made for this process alone (another held the user's) goes with it.
+  if (options_.profile_dir.endsWith(
+          QStringLiteral("/lo-profile-%1").arg(QCoreApplication::applicationPid()))) {
+    helper_.reset();
+    QDir(options_.profile_dir).removeRecursively();
+  }
+}
 
 bool DocumentRenderer::can_render(const QString& extension) {
   const QString ext = extension.toUpper();
