@@ -9,6 +9,7 @@
 #include "documents/TemplateFile.h"
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -39,6 +40,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       break;
     case C::Row1_ComDelMail:
       del_income();
+      break;
+    case C::Row1_ComEDIT:
+      // The shown document opens in its program; saved changes go back into the record.
+      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+        viewer->open_for_editing();
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
