@@ -8,6 +8,7 @@
 #include "documents/OperativeCommands.h"
 #include "documents/TemplateFile.h"
 #include "documents/ui/HeaderDialog.h"
+#include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 #include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
