@@ -35,7 +35,8 @@ RenderHelperProcess::RenderHelperProcess(const RendererOptions& options, QObject
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, [this] {
-    const int limit_ms = queue_.empty() ? 0 : (ready_ ? queue_.front().time_limit_ms : kStartLimitMs);
+    const int limit_ms =
+        queue_.empty() ? 0 : (ready_ ? queue_.front().time_limit_ms : kStartLimitMs);
     const int seconds = std::max(1, (limit_ms + 999) / 1000);
     fail_current(
         ready_ ? QStringLiteral("The document could not be rendered within %1 s.").arg(seconds)
