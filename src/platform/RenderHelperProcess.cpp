@@ -19,9 +19,10 @@ QString helper_program(const RendererOptions& options) {
   if (!options.helper.isEmpty()) return options.helper;
   const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ism-render");
   if (QFileInfo::exists(beside)) return beside;
-  // The build tree keeps the tools apart from the program and the tests.
-  for (const char* rel :
-       {"/../tools/ism-render", "/../../tools/ism-render", "/../../../tools/ism-render"}) {
+  // Installed, the helper lives in libexec; the build tree keeps the tools apart from the
+  // program and the tests.
+  for (const char* rel : {"/../libexec/ism/ism-render", "/../tools/ism-render",
+                          "/../../tools/ism-render", "/../../../tools/ism-render"}) {
     const QString p = QCoreApplication::applicationDirPath() + QLatin1String(rel);
     if (QFileInfo::exists(p)) return QFileInfo(p).canonicalFilePath();
   }
