@@ -64,9 +64,11 @@ QString init_package_path(ExchangeSite& site) {
       .filePath(init_package_name(site.vessel(), package_date(site.today())));
 }
 
-ExchangeResult export_init(ExchangeSite& site, const QString& path, const ExchangeProgress& progress) {
+ExchangeResult export_init(ExchangeSite& site, const QString& path,
+                           const ExchangeProgress& progress) {
   if (site.on_board())
-    return ExchangeResult::refused(QStringLiteral("The initialisation file is made in the office."));
+    return ExchangeResult::refused(
+        QStringLiteral("The initialisation file is made in the office."));
   if (archiver_missing(site.g().SPR_rar))
     return ExchangeResult::refused(QStringLiteral("WinRar.exe Required ... "));
   if (path.trimmed().isEmpty())
@@ -78,15 +80,16 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path, const Exchan
     return ExchangeResult::refused(QStringLiteral("%1 cannot be made.").arg(cls));
   const QString branch = site.branch();
   for (const char* name : {"SHIPFILE", "USERLIST", "ACC_INF", "FIND_DOC", "FIND_KEY"}) {
-    for (const char* ext : {".DBF", ".CDX", ".FPT"}) remove_member(cls, QString::fromLatin1(name) + ext);
+    for (const char* ext : {".DBF", ".CDX", ".FPT"})
+      remove_member(cls, QString::fromLatin1(name) + ext);
   }
   bool ok =
       write_filtered(klas_table(site, "VESSEL"), QDir(cls).filePath(QStringLiteral("SHIPFILE.DBF")),
                      [&](xbase::Table& t) {
                        return field_text(t, "dir_br").compare(branch, Qt::CaseInsensitive) == 0;
                      }) &&
-      write_filtered(klas_table(site, "USERLIST"), QDir(cls).filePath(QStringLiteral("USERLIST.DBF")),
-                     [](xbase::Table& t) {
+      write_filtered(klas_table(site, "USERLIST"),
+                     QDir(cls).filePath(QStringLiteral("USERLIST.DBF")), [](xbase::Table& t) {
                        return field_text(t, "us_name").toUpper().startsWith(QLatin1String("USER"));
                      });
   const QString klas = site.g().SPR_klas.trimmed();
@@ -95,7 +98,8 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path, const Exchan
   // The keyword tables travel when the office has them.
   for (const char* name : {"FIND_DOC", "FIND_KEY"}) {
     const QString from = join_path(klas, QString::fromLatin1(name) + ".DBF");
-    if (file_exists(from)) ok = ok && copy_file(from, QDir(cls).filePath(QString::fromLatin1(name) + ".DBF"));
+    if (file_exists(from))
+      ok = ok && copy_file(from, QDir(cls).filePath(QString::fromLatin1(name) + ".DBF"));
   }
   if (!ok)
     return ExchangeResult::refused(
@@ -114,7 +118,8 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path, const Exchan
   auto archiver = make_archiver(config);
   const ArchiverResult r =
       add_with_manifest(*archiver, {job}, WaitPlan::polling(5000, 100), scratch.path(), progress);
-  if (!r.ok()) return ExchangeResult::refused(r.message + QStringLiteral(" No file has been made."));
+  if (!r.ok())
+    return ExchangeResult::refused(r.message + QStringLiteral(" No file has been made."));
   site.prompter().message(path + QStringLiteral(" Has Been Created ..."), Icon::Information);
   ExchangeResult out;
   out.ok = true;

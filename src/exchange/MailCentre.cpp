@@ -75,10 +75,10 @@ std::vector<MailRow> mail_rows(const QString& dir, MailList list, const QString&
     r.date = d.date_time;
     r.created = QDateTime::fromString(d.date_time, QStringLiteral("dd.MM.yyyy hh:mm"));
     const QString side = QString::fromLatin1(raw.mid(20, 6)).remove(u' ');
-    r.from = side == kSideOffice ? QStringLiteral("Head Office ") + d.vessel
-                                 : side + u' ' + d.vessel;
+    r.from =
+        side == kSideOffice ? QStringLiteral("Head Office ") + d.vessel : side + u' ' + d.vessel;
     r.to = d.addressee;
-    const QString prefix = list != MailList::Archive ? QString()
+    const QString prefix = list != MailList::Archive        ? QString()
                            : fi.fileName().startsWith(u'I') ? QStringLiteral("<IN> ")
                                                             : QStringLiteral("<OUT> ");
     if (d.kind == PackageKind::OutgoingMail)
@@ -91,16 +91,16 @@ std::vector<MailRow> mail_rows(const QString& dir, MailList list, const QString&
     r.imported = info->imported;
     const bool sizes_agree =
         info->trailer.archive_size > 0 &&
-        info->trailer.archive_size + info->trailer.description_size + kTrailerSize == info->file_size;
+        info->trailer.archive_size + info->trailer.description_size + kTrailerSize ==
+            info->file_size;
     r.state = !sizes_agree ? QStringLiteral("damaged")
               : r.imported ? QStringLiteral("imported")
                            : QStringLiteral("new");
     if (!wanted.isEmpty() && !r.from.toUpper().contains(wanted)) continue;
     rows.push_back(std::move(r));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const MailRow& a, const MailRow& b) {
-    return a.created > b.created;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const MailRow& a, const MailRow& b) { return a.created > b.created; });
   return rows;
 }
 
@@ -130,14 +130,15 @@ bool move_file(const QString& from, const QString& to) {
 ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& row, MailList list) {
   if (!QFileInfo::exists(row.path)) return ExchangeResult::cancelled();
   const bool into = list != MailList::Archive;
-  const QString ask = (into ? QStringLiteral("Переместить в архив ") : QStringLiteral("Восстановить из архива ")) +
-                      row.date + u'?';
+  const QString ask =
+      (into ? QStringLiteral("Переместить в архив ") : QStringLiteral("Восстановить из архива ")) +
+      row.date + u'?';
   if (prompter.question(ask, Buttons::YesNo, Button::Yes) != Button::Yes)
     return ExchangeResult::cancelled();
   QString target;
   if (into) {
-    const QString year = row.created.isValid() ? QString::number(row.created.date().year())
-                                               : row.date.mid(6, 4);
+    const QString year =
+        row.created.isValid() ? QString::number(row.created.date().year()) : row.date.mid(6, 4);
     target = QDir(g.dir_mail_archives).filePath(year);
   } else {
     target = row.file.startsWith(u'I') ? g.dir_mail_in : g.dir_export;
@@ -147,8 +148,9 @@ ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& ro
   QString moved;
   for (const QString& f : volume_set_files(row.path)) {
     const QString name = QFileInfo(f).fileName();
-    const QString new_name = into ? (list == MailList::Incoming ? QStringLiteral("I") : QStringLiteral("O")) + name
-                                  : name.mid(1);
+    const QString new_name =
+        into ? (list == MailList::Incoming ? QStringLiteral("I") : QStringLiteral("O")) + name
+             : name.mid(1);
     const QString to = QDir(target).filePath(new_name);
     if (!move_file(f, to))
       return ExchangeResult::refused(
@@ -163,8 +165,8 @@ ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& ro
 
 ExchangeResult mail_delete(Prompter& prompter, const MailRow& row) {
   if (!QFileInfo::exists(row.path)) return ExchangeResult::cancelled();
-  if (prompter.question(QStringLiteral("Удалить ") + row.date + u'?', Buttons::YesNo, Button::Yes) !=
-      Button::Yes)
+  if (prompter.question(QStringLiteral("Удалить ") + row.date + u'?', Buttons::YesNo,
+                        Button::Yes) != Button::Yes)
     return ExchangeResult::cancelled();
   for (const QString& f : volume_set_files(row.path))
     if (!QFile::remove(f))
@@ -180,7 +182,8 @@ ExchangeResult mail_copy(Prompter& prompter, const MailRow& row, const QString& 
     const QString to = QDir(dir).filePath(QFileInfo(f).fileName());
     const QString temp = to + QStringLiteral(".part-copy");
     QFile::remove(temp);
-    if (!QFile::copy(f, temp) || (QFile::exists(to) && !QFile::remove(to)) || !QFile::rename(temp, to)) {
+    if (!QFile::copy(f, temp) || (QFile::exists(to) && !QFile::remove(to)) ||
+        !QFile::rename(temp, to)) {
       QFile::remove(temp);
       return ExchangeResult::refused(QStringLiteral("%1 cannot be copied to %2.").arg(f, dir));
     }

@@ -30,12 +30,12 @@ struct MailRow {
   QString file;  // column 1: the file name
   QString path;
   QDateTime created;
-  QString date;      // column 2
-  QString from;      // column 3
-  QString to;        // column 4
-  QString content;   // column 5
-  QString comment;   // column 6
-  qint64 size = 0;   // column 7: the archive size S
+  QString date;           // column 2
+  QString from;           // column 3
+  QString to;             // column 4
+  QString content;        // column 5
+  QString comment;        // column 6
+  qint64 size = 0;        // column 7: the archive size S
   bool imported = false;  // column 8 "OK"
   // "imported", "new", or "damaged" when the trailer's sizes do not add up to the file.
   QString state;

@@ -16,8 +16,7 @@ QString doc_key_after(qint64 largest) { return QString::number(largest + 1) + u'
 
 void RecordValues::set(const std::string& name, xbase::Value value) {
   for (auto& [n, v] : fields) {
-    if (QString::fromStdString(n).compare(QString::fromStdString(name), Qt::CaseInsensitive) ==
-        0) {
+    if (QString::fromStdString(n).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
       v = std::move(value);
       return;
     }
@@ -62,7 +61,8 @@ QString NextDocKey::operator()(OpenTable& open) {
     // Deleted records keep their keys until the table is packed: they count too, so a
     // record recalled later never shares a key.
     for (uint32_t r = seen_ + 1; r <= *count; ++r) {
-      if (!table.read_record(r, bytes).ok() || bytes.size() < fd.offset + size_t(fd.width)) continue;
+      if (!table.read_record(r, bytes).ok() || bytes.size() < fd.offset + size_t(fd.width))
+        continue;
       const QString key = QString::fromLatin1(bytes.data() + fd.offset, fd.width);
       largest_ = std::max(largest_, doc_key_value(key));
     }

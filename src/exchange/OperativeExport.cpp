@@ -170,8 +170,8 @@ ExchangeResult OperativeExport::seal(const QString& archive, const QByteArray& d
   return r;
 }
 
-ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request,
-                                               const QString& archive, const QByteArray&,
+ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request, const QString& archive,
+                                               const QByteArray&,
                                                const ExchangeProgress& progress) {
   const QString year = site_.current_year();
   const QString last_year = QString::number(site_.today().year() - 1);
@@ -248,8 +248,9 @@ ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request,
   auto archiver = make_archiver(archiver_config(site_.g()));
   const ArchiverResult r = add_with_manifest(
       *archiver, jobs, WaitPlan::polling(1000, 300), staging.path(),
-      progress ? ExchangeProgress([&](double f, const QString& t) { return progress(0.2 + 0.8 * f, t); })
-               : ExchangeProgress());
+      progress
+          ? ExchangeProgress([&](double f, const QString& t) { return progress(0.2 + 0.8 * f, t); })
+          : ExchangeProgress());
   if (!r.ok()) return ExchangeResult::refused(timed_out_text(r));
 
   PackageDescription d;
@@ -266,7 +267,8 @@ ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request,
   sealed.count = total;
   empty_outgoing_folder(site_, year, current.keys);
   if (!last.keys.empty()) empty_outgoing_folder(site_, last_year, last.keys);
-  site_.prompter().message(sealed.path + QStringLiteral(" Has Been Created ..."), Icon::Information);
+  site_.prompter().message(sealed.path + QStringLiteral(" Has Been Created ..."),
+                           Icon::Information);
   return sealed;
 }
 
@@ -326,7 +328,8 @@ ExchangeResult OperativeExport::start_all(const ExportRequest& request, const QS
     restore_date();
     return sealed;
   }
-  site_.prompter().message(sealed.path + QStringLiteral(" Has Been Created ..."), Icon::Information);
+  site_.prompter().message(sealed.path + QStringLiteral(" Has Been Created ..."),
+                           Icon::Information);
   return sealed;
 }
 

@@ -63,8 +63,8 @@ struct Unpacked {
 
 Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgress& progress) {
   Unpacked u;
-  u.dir = std::make_unique<QTemporaryDir>(
-      QDir(site.g().dir_tmp).filePath(QStringLiteral("I-XXXXXX")));
+  u.dir =
+      std::make_unique<QTemporaryDir>(QDir(site.g().dir_tmp).filePath(QStringLiteral("I-XXXXXX")));
   if (!u.dir->isValid()) {
     u.error = QStringLiteral("%1 cannot be used for the import.").arg(site.g().dir_tmp);
     return u;
@@ -72,17 +72,18 @@ Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgre
   if (progress) progress(0.05, QFileInfo(archive).fileName());
   const QString target = u.dir->filePath(QStringLiteral("x"));
   auto archiver = make_archiver(archiver_config(site.g()));
-  const ArchiverResult r = archiver->extract({archive, target, {}, true}, WaitPlan::polling(5000, 100));
+  const ArchiverResult r =
+      archiver->extract({archive, target, {}, true}, WaitPlan::polling(5000, 100));
   if (!r.ok()) {
     u.error = r.message + kNothing;
     return u;
   }
   QDir().mkpath(target);
-  const ManifestCheck check = verify_manifest(
-      target, progress ? ExchangeProgress([&](double f, const QString& t) {
-        return progress(0.3 + 0.2 * f, t);
-      })
-                       : ExchangeProgress());
+  const ManifestCheck check =
+      verify_manifest(target, progress ? ExchangeProgress([&](double f, const QString& t) {
+                        return progress(0.3 + 0.2 * f, t);
+                      })
+                                       : ExchangeProgress());
   if (!check.problem.isEmpty()) u.error = check.problem + kNothing;
   return u;
 }
@@ -138,7 +139,8 @@ bool replace_register(RegisterReplace& r) {
     const QString old = member(r.target_dir, r.base + QLatin1String(ext));
     bool brought = false;
     for (const QString& f : r.incoming)
-      brought |= QFileInfo(f).fileName().compare(r.base + QLatin1String(ext), Qt::CaseInsensitive) == 0;
+      brought |=
+          QFileInfo(f).fileName().compare(r.base + QLatin1String(ext), Qt::CaseInsensitive) == 0;
     if (!old.isEmpty() && !brought) QFile::remove(old);
   }
   for (const QString& temp : temps) {
@@ -176,9 +178,10 @@ Appended append_received(ExchangeSite& site, const QString& year, const QString&
   o.mode = xbase::OpenMode::Exclusive;
   auto from = xbase::Table::open(exp_docs.toStdString(), o);
   if (!from) {
-    out.error = QStringLiteral("%1 cannot be read: %2")
-                    .arg(QFileInfo(exp_docs).fileName(), QString::fromStdString(from.error().message)) +
-                kNothing;
+    out.error =
+        QStringLiteral("%1 cannot be read: %2")
+            .arg(QFileInfo(exp_docs).fileName(), QString::fromStdString(from.error().message)) +
+        kNothing;
     return out;
   }
   if (opn_basa(env, QStringLiteral("USERDOCS"),
@@ -211,8 +214,8 @@ Appended append_received(ExchangeSite& site, const QString& year, const QString&
     v->set("doc_parent", out.incoming.toStdString());
     v->set("condition", std::string("R"));
     if (!append_document(env, kUserdocs, next, *v)) {
-      out.error = QStringLiteral("A received document cannot be added to %1.")
-                      .arg(site.g().name_incoming);
+      out.error =
+          QStringLiteral("A received document cannot be added to %1.").arg(site.g().name_incoming);
       return out;
     }
     ++out.count;
@@ -222,7 +225,8 @@ Appended append_received(ExchangeSite& site, const QString& year, const QString&
 }
 
 int year_of_description(const PackageInfo& info) {
-  const QDate d = QDate::fromString(info.description.date_time.left(10), QStringLiteral("dd.MM.yyyy"));
+  const QDate d =
+      QDate::fromString(info.description.date_time.left(10), QStringLiteral("dd.MM.yyyy"));
   return d.isValid() ? d.year() : 0;
 }
 
@@ -326,8 +330,8 @@ NameCheck check_package_name(const Globals& g, const QString& package, const QSt
   return c;
 }
 
-ImportResult import_package(ExchangeSite& site, const QString& package, const ImportOptions& options,
-                            const ExchangeProgress& progress) {
+ImportResult import_package(ExchangeSite& site, const QString& package,
+                            const ImportOptions& options, const ExchangeProgress& progress) {
   ImportResult out;
   Globals& g = site.g();
   Prompter& p = site.prompter();
@@ -355,23 +359,25 @@ ImportResult import_package(ExchangeSite& site, const QString& package, const Im
     }
     if (p.question(name.text, Buttons::YesNo, Button::No) != Button::Yes) return out;
   }
-  const qint64 expected = info->trailer.archive_size + info->trailer.description_size + kTrailerSize;
+  const qint64 expected =
+      info->trailer.archive_size + info->trailer.description_size + kTrailerSize;
   if (info->trailer.archive_size <= 0 || expected != info->file_size) {
     out.result = ExchangeResult::refused(
         QStringLiteral("The package %1 is damaged: its trailer gives an archive of %2 bytes, "
                        "which the file does not hold.")
-                .arg(QFileInfo(package).fileName())
-                .arg(info->trailer.archive_size) +
+            .arg(QFileInfo(package).fileName())
+            .arg(info->trailer.archive_size) +
         kNothing);
     return out;
   }
   if (info->imported) {
     const bool again =
-        options.again ? *options.again
-                      : p.question(QStringLiteral("The Package Has Already Been Imported.") + g.strend +
-                                       QStringLiteral("Each Import Adds Its Documents Once More. "
-                                                      "Import It Again?"),
-                                   Buttons::YesNo, Button::No) == Button::Yes;
+        options.again
+            ? *options.again
+            : p.question(QStringLiteral("The Package Has Already Been Imported.") + g.strend +
+                             QStringLiteral("Each Import Adds Its Documents Once More. "
+                                            "Import It Again?"),
+                         Buttons::YesNo, Button::No) == Button::Yes;
     if (!again) {
       if (options.again)
         out.result = ExchangeResult::refused(
@@ -389,9 +395,9 @@ ImportResult import_package(ExchangeSite& site, const QString& package, const Im
 
   auto archive = std::make_unique<PackageArchive>(package);
   if (archive->archive().isEmpty()) {
-    out.result = ExchangeResult::refused(
-        QStringLiteral("The archive of %1 cannot be recovered.").arg(QFileInfo(package).fileName()) +
-        kNothing);
+    out.result = ExchangeResult::refused(QStringLiteral("The archive of %1 cannot be recovered.")
+                                             .arg(QFileInfo(package).fileName()) +
+                                         kNothing);
     return out;
   }
   const Unpacked u = unpack(site, archive->archive(), progress);
@@ -438,8 +444,9 @@ ImportResult import_package(ExchangeSite& site, const QString& package, const Im
     out.incoming = a.incoming;
     out.result.count = a.count;
     if (a.count > 0) {
-      p.message(QStringLiteral("%1").arg(a.count, 5) + QStringLiteral(" Documents Have Been Added to <") +
-                    g.name_incoming + QStringLiteral("> folder"),
+      p.message(QStringLiteral("%1").arg(a.count, 5) +
+                    QStringLiteral(" Documents Have Been Added to <") + g.name_incoming +
+                    QStringLiteral("> folder"),
                 Icon::Information);
       site.refresh(a.incoming);
     }
@@ -478,12 +485,13 @@ ImportResult import_package(ExchangeSite& site, const QString& package, const Im
   return out;
 }
 
-ImportResult import_init(ExchangeSite& site, const QString& file, const ExchangeProgress& progress) {
+ImportResult import_init(ExchangeSite& site, const QString& file,
+                         const ExchangeProgress& progress) {
   ImportResult out;
   Globals& g = site.g();
   if (!QFileInfo(file).isFile()) {
-    out.result =
-        ExchangeResult::refused(QStringLiteral("File ") + file + QStringLiteral(" Does Not Exist..."));
+    out.result = ExchangeResult::refused(QStringLiteral("File ") + file +
+                                         QStringLiteral(" Does Not Exist..."));
     return out;
   }
   if (archiver_missing(g.SPR_rar)) {
@@ -493,8 +501,7 @@ ImportResult import_init(ExchangeSite& site, const QString& file, const Exchange
   const QString target = site.vessel_dir();
   if (QDir(target).exists() && !QDir(target).isEmpty() &&
       site.prompter().question(QStringLiteral("WARNING! Data Will Be Replaced ..."),
-                               Buttons::OkCancel, Button::Cancel,
-                               Icon::Exclamation) != Button::Ok)
+                               Buttons::OkCancel, Button::Cancel, Icon::Exclamation) != Button::Ok)
     return out;
   site.close_view();
   const PackageArchive archive(file);
@@ -512,8 +519,9 @@ ImportResult import_init(ExchangeSite& site, const QString& file, const Exchange
     const QString theirs = member(resolve_path(class_in), QString::fromLatin1(table) + ".DBF");
     const QString ours = member(class_dir, QString::fromLatin1(table) + ".DBF");
     if (theirs.isEmpty() || ours.isEmpty()) continue;
-    const bool merged = QLatin1String(table) == QLatin1String("USERLIST") ? merge_users(theirs, ours)
-                                                                       : merge_counters(theirs, ours);
+    const bool merged = QLatin1String(table) == QLatin1String("USERLIST")
+                            ? merge_users(theirs, ours)
+                            : merge_counters(theirs, ours);
     if (!merged) {
       out.result = ExchangeResult::refused(
           QStringLiteral("%1 cannot be merged; it is in use.").arg(QDir::toNativeSeparators(ours)));

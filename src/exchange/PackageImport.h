@@ -38,8 +38,8 @@ struct ImportResult {
 
 // Imports an operative package (".ISM", or the first file of a volume set) for the site's
 // vessel and marks it imported.
-ImportResult import_package(ExchangeSite& site, const QString& package, const ImportOptions& options,
-                            const ExchangeProgress& progress = {});
+ImportResult import_package(ExchangeSite& site, const QString& package,
+                            const ImportOptions& options, const ExchangeProgress& progress = {});
 
 // Imports a vessel initialisation file into VES_DATA (on board).
 ImportResult import_init(ExchangeSite& site, const QString& file,

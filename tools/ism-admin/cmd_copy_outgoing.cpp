@@ -27,7 +27,8 @@ struct CopyOutgoing final : Command {
     if (n == 0) return fail(QStringLiteral("copy-outgoing: no document to copy"));
     const ExchangeResult r = copy_to_outgoing(*s->site, f, t);
     if (!r.ok)
-      return fail(r.message.isEmpty() ? QStringLiteral("copy-outgoing: nothing copied") : r.message);
+      return fail(r.message.isEmpty() ? QStringLiteral("copy-outgoing: nothing copied")
+                                      : r.message);
     print_line(QString::number(r.count));
     return 0;
   }

@@ -25,7 +25,8 @@ struct ExportAll final : Command {
     req.year = year.isEmpty() ? kAllYears : year;
     req.addressee = to;
     req.comment = comment;
-    const ExchangeResult r = exp.start(req, [&](double f, const QString& t) { return s->site->progress(f, t); });
+    const ExchangeResult r =
+        exp.start(req, [&](double f, const QString& t) { return s->site->progress(f, t); });
     if (!r.ok) return fail(r.message);
     print_line(r.path);
     return 0;

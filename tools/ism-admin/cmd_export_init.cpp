@@ -16,7 +16,8 @@ struct ExportInit final : Command {
     auto s = open_exchange(ctx, vessel, "export-init");
     if (!s) return 1;
     const ExchangeResult r =
-        export_init(*s->site, file.isEmpty() ? init_package_path(*s->site) : file, [&](double f, const QString& t) { return s->site->progress(f, t); });
+        export_init(*s->site, file.isEmpty() ? init_package_path(*s->site) : file,
+                    [&](double f, const QString& t) { return s->site->progress(f, t); });
     if (!r.ok) return fail(r.message);
     print_line(r.path);
     return 0;

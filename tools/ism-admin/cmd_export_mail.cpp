@@ -27,8 +27,11 @@ struct ExportMail final : Command {
     req.addressee = to;
     req.comment = comment;
     req.registers = registers;
-    const ExchangeResult r = exp.start(req, [&](double f, const QString& t) { return s->site->progress(f, t); });
-    if (!r.ok) return fail(r.message.isEmpty() ? QStringLiteral("export-mail: nothing exported") : r.message);
+    const ExchangeResult r =
+        exp.start(req, [&](double f, const QString& t) { return s->site->progress(f, t); });
+    if (!r.ok)
+      return fail(r.message.isEmpty() ? QStringLiteral("export-mail: nothing exported")
+                                      : r.message);
     print_line(r.path);
     return 0;
   }

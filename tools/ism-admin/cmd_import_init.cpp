@@ -23,13 +23,15 @@ struct ImportInit final : Command {
     if (!s) return 1;
     Globals& g = s->data->g;
     if (!g.is_ship) return fail(QStringLiteral("import-init: only on board"));
-    const ImportResult r = import_init(*s->site, file, [&](double f, const QString& t) { return s->site->progress(f, t); });
+    const ImportResult r = import_init(
+        *s->site, file, [&](double f, const QString& t) { return s->site->progress(f, t); });
     if (!r.result.ok)
       return fail(r.result.message.isEmpty() ? QStringLiteral("import-init: nothing imported")
                                              : r.result.message);
     if (!r.ship_name.isEmpty()) {
       g.SPR_city = r.ship_name;
-      const QString root = ctx.installation.isEmpty() ? default_installation_root() : ctx.installation;
+      const QString root =
+          ctx.installation.isEmpty() ? default_installation_root() : ctx.installation;
       const auto st = write_settings_file(join_path(root, settings_file_name(true)), g);
       if (!st.ok()) return fail(QString::fromStdString(st.error().message));
       print_line(r.ship_name);

@@ -1,4 +1,5 @@
-// ism-admin mail-delete FILE [--yes]: delete a package (every file of a volume set), as the mail centre does.
+// ism-admin mail-delete FILE [--yes]: delete a package (every file of a volume set), as the mail
+// centre does.
 #include <QFileInfo>
 
 #include "cmd_exchange_site.h"

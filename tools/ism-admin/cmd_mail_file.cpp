@@ -10,7 +10,8 @@ namespace ism::admin {
 
 int mail_file_command(Context& ctx, const Globals& g, const QString& file, const char* command) {
   const QFileInfo fi(file);
-  if (!fi.isFile()) return fail(QStringLiteral("File ") + file + QStringLiteral(" Does Not Exist..."));
+  if (!fi.isFile())
+    return fail(QStringLiteral("File ") + file + QStringLiteral(" Does Not Exist..."));
   const QString dir = QDir(fi.absolutePath()).canonicalPath();
   const auto same = [&](const QString& d) { return QDir(d).canonicalPath() == dir; };
   MailList list = MailList::Archive;
@@ -34,8 +35,9 @@ int mail_file_command(Context& ctx, const Globals& g, const QString& file, const
       found = true;
     }
   if (!found) return fail(QStringLiteral("%1: %2 has no package description").arg(verb, file));
-  const ExchangeResult r = verb == QLatin1String("mail-delete") ? mail_delete(ctx.prompter, row)
-                                                                : mail_move(g, ctx.prompter, row, list);
+  const ExchangeResult r = verb == QLatin1String("mail-delete")
+                               ? mail_delete(ctx.prompter, row)
+                               : mail_move(g, ctx.prompter, row, list);
   if (!r.ok) return fail(r.message.isEmpty() ? verb + QStringLiteral(": nothing done") : r.message);
   if (!r.path.isEmpty()) print_line(QDir::toNativeSeparators(r.path));
   return 0;

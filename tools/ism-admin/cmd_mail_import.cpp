@@ -39,7 +39,9 @@ struct MailImport final : Command {
     if (!s) return 1;
     ImportOptions options;
     options.again = again;
-    const ImportResult r = import_package(*s->site, QFileInfo(file).absoluteFilePath(), options, [&](double f, const QString& t) { return s->site->progress(f, t); });
+    const ImportResult r =
+        import_package(*s->site, QFileInfo(file).absoluteFilePath(), options,
+                       [&](double f, const QString& t) { return s->site->progress(f, t); });
     if (!r.result.ok)
       return fail(r.result.message.isEmpty() ? QStringLiteral("mail-import: nothing imported")
                                              : r.result.message);

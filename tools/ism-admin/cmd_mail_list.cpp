@@ -53,8 +53,8 @@ struct MailListCmd final : Command {
     }
     std::printf("%s\n", qUtf8Printable(mail_journal_title(which)));
     for (const MailRow& r : rows)
-      std::printf("%s  %-16s  %-30s  %-20s  %s  %s\n", qUtf8Printable(r.date), qUtf8Printable(r.from),
-                  qUtf8Printable(r.to), qUtf8Printable(r.content),
+      std::printf("%s  %-16s  %-30s  %-20s  %s  %s\n", qUtf8Printable(r.date),
+                  qUtf8Printable(r.from), qUtf8Printable(r.to), qUtf8Printable(r.content),
                   r.imported ? "OK" : "  ", qUtf8Printable(r.file));
     return 0;
   }

@@ -1,4 +1,5 @@
-// ism-admin mail-unarchive FILE [--yes]: move a package back from the mail archive, as the mail centre does.
+// ism-admin mail-unarchive FILE [--yes]: move a package back from the mail archive, as the mail
+// centre does.
 #include <QFileInfo>
 
 #include "cmd_exchange_site.h"
