@@ -195,6 +195,28 @@ ExchangeResult mail_copy(Prompter& prompter, const MailRow& row, const QString& 
   return r;
 }
 
+PrintBuffer mail_journal(const std::vector<MailRow>& rows) {
+  PrintBuffer buffer;
+  for (const MailRow& r : rows) {
+    buffer.new_pnam(QStringLiteral("LEVEL1"));
+    const int nm = buffer.nm();
+    buffer.replace(nm, QStringLiteral("text1"), r.date);
+    buffer.replace(nm, QStringLiteral("text2"), r.from);
+    buffer.replace(nm, QStringLiteral("text3"), r.to);
+    buffer.replace(nm, QStringLiteral("text4"), r.content.trimmed());
+    buffer.replace(nm, QStringLiteral("text"), r.comment);
+  }
+  return buffer;
+}
+
+ReportProperties mail_journal_properties(const Globals& g, MailList list, const QDateTime& now) {
+  ReportProperties p;
+  p.company = g.SPR_comp.trimmed();
+  p.printed_at = now;
+  p.extra.insert(QStringLiteral("print_txt"), mail_journal_title(list));
+  return p;
+}
+
 QString mail_locations(const Globals& g, const MailRow& row) {
   const QStringList files = volume_set_files(row.path);
   QString text = (files.size() > 1 ? QStringLiteral("Файлы") : QStringLiteral("Файл")) +

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "exchange/ExchangeSite.h"
+#include "reports/PrintBuffer.h"
+#include "reports/ReportProperties.h"
 
 namespace ism {
 
@@ -54,6 +56,11 @@ ExchangeResult mail_delete(Prompter& prompter, const MailRow& row);
 ExchangeResult mail_copy(Prompter& prompter, const MailRow& row, const QString& dir);
 // "Файл Сообщения date:" + line break + the path(s).
 QString mail_locations(const Globals& g, const MailRow& row);
+
+// The journal "JOURNAL" of the rows in list order: text1 date, text2 sender, text3 addressee,
+// text4 content, text comment; the properties carry the title as "print_txt".
+PrintBuffer mail_journal(const std::vector<MailRow>& rows);
+ReportProperties mail_journal_properties(const Globals& g, MailList list, const QDateTime& now);
 
 // Moves a file, across file systems too; false when it could not (the source then stays).
 bool move_file(const QString& from, const QString& to);

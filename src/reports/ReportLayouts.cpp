@@ -2,6 +2,7 @@
 
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
+#include "reports/ReportJournalLayout.h"
 #include "reports/ReportPictureLayout.h"
 
 namespace ism {
@@ -44,6 +45,8 @@ const ReportLayouts& ReportLayouts::program() {
     l.add(QStringLiteral("TOT_ANG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: оценка"),
                                                QStringList{QStringLiteral("Оценка")}));
+    // The mail centre's journal of packages.
+    l.add(QStringLiteral("JOURNAL"), std::make_shared<ReportJournalLayout>());
     return l;
   }();
   return layouts;

@@ -8,12 +8,13 @@
 
 #include "cmd_exchange_site.h"
 #include "exchange/MailCentre.h"
+#include "reports/ReportWriter.h"
 
 namespace ism::admin {
 namespace {
 
 struct MailListCmd final : Command {
-  QString list = QStringLiteral("incoming"), filter;
+  QString list = QStringLiteral("incoming"), filter, pdf;
   int year = 0;
   bool json = false;
   void setup(CLI::App& cmd) override {
@@ -21,6 +22,8 @@ struct MailListCmd final : Command {
     cmd.add_option("--year", year, "the archive's year (default this year)");
     add_option(cmd, "--filter", filter, "only senders containing TEXT");
     cmd.add_flag("--json", json, "as JSON");
+    add_option(cmd, "--pdf", pdf, "write the journal \"JOURNAL\" of the list as PDF")
+        ->type_name("FILE");
   }
   int run(Context& ctx) override {
     auto s = open_data_session(ctx);
@@ -34,6 +37,13 @@ struct MailListCmd final : Command {
       return fail(QStringLiteral("mail-list: --list is incoming, sent or archive"));
     const int y = year > 0 ? year : s->clock.now().date().year();
     const auto rows = mail_rows(mail_list_dir(s->g, which, y), which, filter);
+    if (!pdf.isEmpty()) {
+      const ReportWriter writer;
+      const auto st = writer.write_pdf(QStringLiteral("JOURNAL"), mail_journal(rows),
+                                       mail_journal_properties(s->g, which, s->clock.now()), pdf);
+      if (!st.ok()) return fail(QString::fromStdString(st.error().message));
+      return 0;
+    }
     if (json) {
       QJsonArray a;
       for (const MailRow& r : rows)
