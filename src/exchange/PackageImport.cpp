@@ -317,6 +317,19 @@ void drop_stale_indexes(const QString& staging, const QString& target) {
 
 }  // namespace
 
+std::optional<QString> init_ship_name(const Globals& g) {
+  const QString klas = resolve_path(g.SPR_klas.trimmed());
+  const QString shipfile = member(klas, QStringLiteral("SHIPFILE.DBF"));
+  if (shipfile.isEmpty()) return std::nullopt;
+  if (const QString cdx = member(klas, QStringLiteral("SHIPFILE.CDX")); !cdx.isEmpty())
+    QFile::remove(cdx);
+  auto t = xbase::Table::open(shipfile.toStdString());
+  if (!t || !(*t)->top().ok() || (*t)->eof()) return std::nullopt;
+  const QString name = field_text(**t, "shipname");
+  if (name.isEmpty()) return std::nullopt;
+  return name;
+}
+
 NameCheck check_package_name(const Globals& g, const QString& package, const QString& vessel) {
   NameCheck c;
   const QString name = QFileInfo(package).fileName().toUpper();

@@ -45,6 +45,10 @@ ImportResult import_package(ExchangeSite& site, const QString& package,
 ImportResult import_init(ExchangeSite& site, const QString& file,
                          const ExchangeProgress& progress = {});
 
+// "Init Ship", after the import: the ship's name of the first record of SHIPFILE in SPR_klas,
+// whose old index file is removed first (the opener builds it again); nullopt without one.
+std::optional<QString> init_ship_name(const Globals& g);
+
 // "Archives File Name Does Not Correspond to Ship's Name" checks of IMPORT: empty when the
 // file name begins with the vessel's name; otherwise the refusal ("_ALL_" packages) or the
 // question.

@@ -4,6 +4,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "app/ui/ExchangeWindows.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
@@ -68,6 +69,7 @@ void register_windows(WindowRegistry& registry) {
   register_frame(registry);
   register_references(registry);
   register_documents_windows(registry);
+  register_exchange_windows(registry);
 }
 
 }  // namespace ism
