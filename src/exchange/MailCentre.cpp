@@ -104,22 +104,54 @@ std::vector<MailRow> mail_rows(const QString& dir, MailList list, const QString&
   return rows;
 }
 
+namespace {
+
+// Copies in chunks, showing progress; the target appears under its name only when whole.
+bool copy_file(const QString& from, const QString& to, Prompter* prompter) {
+  QFile in(from);
+  const QString temp = to + QStringLiteral(".part-copy");
+  QFile out(temp);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qint64 total = std::max<qint64>(1, in.size());
+  qint64 done = 0;
+  int shown = -1;
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(4 << 20);
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+      out.remove();
+      return false;
+    }
+    done += chunk.size();
+    const int percent = int(done * 100 / total);
+    if (prompter && percent >= shown + 5) {
+      shown = percent;
+      if (!prompter->progress(double(done) / double(total), QFileInfo(from).fileName())) {
+        out.remove();
+        return false;
+      }
+    }
+  }
+  if (!out.flush() || out.size() != in.size()) {
+    out.remove();
+    return false;
+  }
+  out.close();
+  if (QFile::exists(to)) QFile::remove(to);
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+    QFile::remove(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool move_file(const QString& from, const QString& to) {
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
     return true;
   if (errno != EXDEV) return false;
   // Another file system: copy under a temporary name, put it in place, then drop the source.
-  const QString temp = to + QStringLiteral(".part-copy");
-  QFile::remove(temp);
-  if (!QFile::copy(from, temp)) {
-    QFile::remove(temp);
-    return false;
-  }
-  if (QFileInfo(temp).size() != QFileInfo(from).size() ||
-      ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
-    QFile::remove(temp);
-    return false;
-  }
+  if (QFile::exists(to) || !copy_file(from, to, nullptr)) return false;
   if (!QFile::remove(from)) {
     QFile::remove(to);
     return false;
@@ -180,13 +212,8 @@ ExchangeResult mail_copy(Prompter& prompter, const MailRow& row, const QString& 
   if (!QFileInfo::exists(row.path) || dir.isEmpty()) return ExchangeResult::cancelled();
   for (const QString& f : volume_set_files(row.path)) {
     const QString to = QDir(dir).filePath(QFileInfo(f).fileName());
-    const QString temp = to + QStringLiteral(".part-copy");
-    QFile::remove(temp);
-    if (!QFile::copy(f, temp) || (QFile::exists(to) && !QFile::remove(to)) ||
-        !QFile::rename(temp, to)) {
-      QFile::remove(temp);
+    if (!copy_file(f, to, &prompter))
       return ExchangeResult::refused(QStringLiteral("%1 cannot be copied to %2.").arg(f, dir));
-    }
   }
   prompter.message(QStringLiteral("Архив ") + row.date + QStringLiteral(" Скопирован в ") + dir,
                    Icon::Information);
