@@ -10,16 +10,16 @@
 // size (default 5000 documents of 200 KB).
 #include <sys/statvfs.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <atomic>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "archive/Archiver.h"
@@ -29,12 +29,12 @@
 #include "exchange/PackageDescription.h"
 #include "exchange/PackageImport.h"
 #include "exchange/PackageManifest.h"
+#include "installation/InitPublic.h"
 #include "installation/Installation.h"
-#include "platform/Paths.h"
 #include "platform/ConsolePrompter.h"
+#include "platform/Paths.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
-#include "installation/InitPublic.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -53,7 +53,8 @@ int env_int(const char* name, int fallback) {
   return ok && v > 0 ? v : fallback;
 }
 
-bool run(const QString& program, const QStringList& args, const QString& in = {}, const QString& out = {}) {
+bool run(const QString& program, const QStringList& args, const QString& in = {},
+         const QString& out = {}) {
   QProcess p;
   if (!in.isEmpty()) p.setStandardInputFile(in);
   if (!out.isEmpty()) p.setStandardOutputFile(out);
@@ -70,10 +71,10 @@ qint64 tree_size(const QString& dir) {
 }
 
 struct Data {
-  QString office;    // the installation as made
-  QString package;   // the ".ISM"
-  QString archive;   // its archive alone, for unzip
-  QString jsonl;     // its records, for ismdb append
+  QString office;   // the installation as made
+  QString package;  // the ".ISM"
+  QString archive;  // its archive alone, for unzip
+  QString jsonl;    // its records, for ismdb append
   QString branch;
   QString year;
 };
@@ -114,7 +115,8 @@ Data prepare(const QString& tools) {
     const QString staging = root + "/package/staging";
     QDir().mkpath(staging);
     auto from = xbase::Table::open(
-        resolve_path(QStringLiteral("%1/%2/%3/userdocs.dbf").arg(d.office, branch, year)).toStdString());
+        resolve_path(QStringLiteral("%1/%2/%3/userdocs.dbf").arg(d.office, branch, year))
+            .toStdString());
     if (!from || !xbase::copy_structure(**from, (staging + "/EXP_DOCS.DBF").toStdString()).ok())
       fail("cannot make EXP_DOCS");
     auto t = xbase::Table::open((staging + "/EXP_DOCS.DBF").toStdString());
@@ -142,7 +144,8 @@ Data prepare(const QString& tools) {
     job.sources = {staging + "/*.*"};
     job.paths = StoredPaths::Relative;
     QDir().mkpath(root + "/scratch");
-    if (!add_with_manifest(*make_archiver({}), {job}, {}, root + "/scratch").ok()) fail("cannot pack");
+    if (!add_with_manifest(*make_archiver({}), {job}, {}, root + "/scratch").ok())
+      fail("cannot pack");
     PackageDescription desc;
     desc.vessel = kVessel;
     desc.side = kSideBranch;
@@ -241,11 +244,14 @@ int main(int argc, char** argv) {
 
   // The peer: unzip the same archive, append the same records.
   work = fresh_copy(d);
-  const QString target = resolve_path(QStringLiteral("%1/%2/%3/userdocs.dbf").arg(work, d.branch, d.year));
+  const QString target =
+      resolve_path(QStringLiteral("%1/%2/%3/userdocs.dbf").arg(work, d.branch, d.year));
   start = std::chrono::steady_clock::now();
-  if (!run(QStringLiteral("unzip"), {QStringLiteral("-qo"), d.archive, QStringLiteral("-d"), work + "/unzipped"}))
+  if (!run(QStringLiteral("unzip"),
+           {QStringLiteral("-qo"), d.archive, QStringLiteral("-d"), work + "/unzipped"}))
     fail("unzip failed");
-  if (!run(tools + "/ismdb", {QStringLiteral("append"), target}, d.jsonl)) fail("ismdb append failed");
+  if (!run(tools + "/ismdb", {QStringLiteral("append"), target}, d.jsonl))
+    fail("ismdb append failed");
   const double peer = seconds_since(start);
   QDir(bench_dir() + "/work").removeRecursively();
 

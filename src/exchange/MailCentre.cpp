@@ -111,7 +111,8 @@ bool copy_file(const QString& from, const QString& to, Prompter* prompter) {
   QFile in(from);
   const QString temp = to + QStringLiteral(".part-copy");
   QFile out(temp);
-  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
   const qint64 total = std::max<qint64>(1, in.size());
   qint64 done = 0;
   int shown = -1;
