@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "data/DataEnv.h"
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -49,7 +50,10 @@ int Report::run(Context& ctx) {
   SystemClock clock;
   init_public(g, ctx.prompter, clock);
 
-  auto rows = ismrem_rows(g.SPR_klas);
+  Workspace ws;
+  Pause pause;
+  DataEnv env{g, ws, ctx.prompter, clock, pause};
+  auto rows = ismrem_rows(env);
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
   const auto status =
