@@ -8,6 +8,7 @@
 #include "documents/OperativeCommands.h"
 #include "documents/TemplateFile.h"
 #include "documents/ui/HeaderDialog.h"
+#include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 #include "platform/Prompter.h"
 
@@ -40,6 +41,16 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_ComDelMail:
       del_income();
       break;
+    case C::Row2_ComOutMail: {
+      // The copy to the outgoing folder works on the current calendar year only.
+      const QString year = QString::number(host_.clock().now().date().year());
+      if (g_.cur_year_fixt.trimmed() != year)
+        host_.prompter().message(
+            QStringLiteral("Select ") + year + QStringLiteral(" Year, Please..."), Icon::Stop);
+      else
+        host_.DoSinglForm(QStringLiteral("to_outgo"), false, {});
+      break;
+    }
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
       // windows of their own (not part of this window).
