@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+#include "archive/ArchiveJob.h"
 #include "data/DataEnv.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
@@ -72,6 +74,11 @@ class ExchangeSite {
   // (or reached the end), so that thousands of records do not flood the display.
   bool progress(double fraction, const QString& text);
 
+  // The wait for the archiver: the caller's plan from the table of waits, unless a shorter
+  // limit has been set (tests of a hanging archiver).
+  WaitPlan wait(const WaitPlan& plan) const { return wait_override_ ? *wait_override_ : plan; }
+  void set_wait_override(std::optional<WaitPlan> plan) { wait_override_ = plan; }
+
   void close_view() const;
   void refresh(const QString& key) const;
 
@@ -83,6 +90,7 @@ class ExchangeSite {
   QString branch_;
   ExchangeHooks hooks_;
   int shown_percent_ = -1;
+  std::optional<WaitPlan> wait_override_;
 };
 
 // The vessel of the installation on board (SPR_city) and, in the office, the branch directory

@@ -116,8 +116,8 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path,
   ArchiverConfig config;
   config.spr_rar = site.g().SPR_rar.trimmed();
   auto archiver = make_archiver(config);
-  const ArchiverResult r =
-      add_with_manifest(*archiver, {job}, WaitPlan::polling(5000, 100), scratch.path(), progress);
+  const ArchiverResult r = add_with_manifest(
+      *archiver, {job}, site.wait(WaitPlan::polling(5000, 100)), scratch.path(), progress);
   if (!r.ok())
     return ExchangeResult::refused(r.message + QStringLiteral(" No file has been made."));
   site.prompter().message(path + QStringLiteral(" Has Been Created ..."), Icon::Information);

@@ -247,7 +247,7 @@ ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request, con
   }
   auto archiver = make_archiver(archiver_config(site_.g()));
   const ArchiverResult r = add_with_manifest(
-      *archiver, jobs, WaitPlan::polling(1000, 300), staging.path(),
+      *archiver, jobs, site_.wait(WaitPlan::polling(1000, 300)), staging.path(),
       progress
           ? ExchangeProgress([&](double f, const QString& t) { return progress(0.2 + 0.8 * f, t); })
           : ExchangeProgress());
@@ -317,8 +317,8 @@ ExchangeResult OperativeExport::start_all(const ExportRequest& request, const QS
     job.sources = {QDir(QDir(dir).filePath(request.year)).filePath(QStringLiteral("*.*"))};
   }
   auto archiver = make_archiver(archiver_config(site_.g()));
-  const ArchiverResult r =
-      add_with_manifest(*archiver, {job}, WaitPlan::polling(1000, 300), scratch.path(), progress);
+  const ArchiverResult r = add_with_manifest(
+      *archiver, {job}, site_.wait(WaitPlan::polling(1000, 300)), scratch.path(), progress);
   if (!r.ok()) {
     restore_date();
     return ExchangeResult::refused(timed_out_text(r));

@@ -73,7 +73,7 @@ Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgre
   const QString target = u.dir->filePath(QStringLiteral("x"));
   auto archiver = make_archiver(archiver_config(site.g()));
   const ArchiverResult r =
-      archiver->extract({archive, target, {}, true}, WaitPlan::polling(5000, 100));
+      archiver->extract({archive, target, {}, true}, site.wait(WaitPlan::polling(5000, 100)));
   if (!r.ok()) {
     u.error = r.message + kNothing;
     return u;
@@ -279,10 +279,8 @@ bool merge_counters(const QString& from_path, const QString& to_path) {
       found = true;
       const std::string ours((*to)->field_bytes(key));
       // Codes compare as raw bytes; a blank counter is the lowest.
-      const auto norm = [](std::string s) {
-        for (char& c : s)
-          if (c == ' ') c = '\x0f';
-        return s;
+      const auto norm = [](const std::string& s) {
+        return s.find_first_not_of(' ') == std::string::npos ? std::string(4, '\x0f') : s;
       };
       if (norm(theirs) > norm(ours)) {
         (void)(*to)->replace_bytes(key, theirs);
