@@ -291,8 +291,12 @@ void Application::take_screenshot_when_drawn() {
         else
           modal->close();
       }
-      releaseMasFrm(QStringList(forms_.keys()));
-      end_program(status);
+      // The closed dialogs' loops end only when this slot has returned; a dialog that a window
+      // owns must not be deleted with that window while its exec() is still on the stack.
+      QTimer::singleShot(0, this, [this, status] {
+        releaseMasFrm(QStringList(forms_.keys()));
+        end_program(status);
+      });
       return;
     }
     if (watch->since_start.elapsed() > limit_ms) {

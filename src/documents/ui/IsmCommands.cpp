@@ -51,6 +51,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
         host_.DoSinglForm(QStringLiteral("to_outgo"), false, {});
       break;
     }
+    case C::Row2_ComNConf:
+      // The nonconformities register follows this window's vessel and year.
+      if (host_.window_available(QStringLiteral("non_conf")))
+        host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
+      break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
       // windows of their own (not part of this window).
