@@ -48,23 +48,76 @@ QByteArray manifest_text(const std::vector<std::pair<QString, QString>>& files, 
   return out;
 }
 
+namespace {
+
+// The jobs with a stale manifest of the sources left out.
+std::vector<AddJob> without_manifest(std::vector<AddJob> jobs) {
+  for (AddJob& job : jobs) job.excludes << QString::fromLatin1(kManifestName);
+  return jobs;
+}
+
+// The files the jobs store: (stored name, path), each name once.
+ArchiverResult stored_files(const std::vector<AddJob>& jobs,
+                            std::vector<std::pair<QString, QString>>* files) {
+  QSet<QString> stored;
+  for (AddJob job : without_manifest(jobs)) {
+    job.archive = jobs.front().archive;
+    QString error;
+    for (const SourceFile& f : collect_sources(job, &error)) {
+      if (f.directory || stored.contains(f.stored)) continue;
+      stored.insert(f.stored);
+      files->emplace_back(f.stored, f.path);
+    }
+    if (!error.isEmpty()) return ArchiverResult::failed(error);
+  }
+  return ArchiverResult::done();
+}
+
+ArchiverResult write_and_add(Archiver& archiver, const QString& archive, const QByteArray& text,
+                             const WaitPlan& wait, const QString& scratch_dir) {
+  const QString manifest = QDir(scratch_dir).filePath(QString::fromLatin1(kManifestName));
+  {
+    QFile f(manifest);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+      return ArchiverResult::failed(
+          QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(manifest)));
+  }
+  AddJob job;
+  job.archive = archive;
+  job.sources = {manifest};
+  job.paths = StoredPaths::NameOnly;
+  ArchiverResult r = archiver.add(job, wait);
+  QFile::remove(manifest);
+  return r;
+}
+
+}  // namespace
+
+ArchiverResult add_manifest(Archiver& archiver, const std::vector<AddJob>& jobs,
+                            const WaitPlan& wait, const QString& scratch_dir) {
+  if (jobs.empty()) return ArchiverResult::failed(QStringLiteral("Nothing to archive."));
+  std::vector<std::pair<QString, QString>> files;
+  if (ArchiverResult r = stored_files(jobs, &files); !r.ok()) return r;
+  QString error;
+  const QByteArray text = manifest_text(files, &error);
+  if (!error.isEmpty()) return ArchiverResult::failed(error);
+  return write_and_add(archiver, jobs.front().archive, text, wait, scratch_dir);
+}
+
+QString check_and_drop_manifest(const QString& dir, const ExchangeProgress& progress) {
+  const ManifestCheck check = verify_manifest(dir, progress);
+  if (!check.problem.isEmpty()) return check.problem;
+  QFile::remove(QDir(dir).filePath(QString::fromLatin1(kManifestName)));
+  return {};
+}
+
 ArchiverResult add_with_manifest(Archiver& archiver, const std::vector<AddJob>& jobs,
                                  const WaitPlan& wait, const QString& scratch_dir,
                                  const ExchangeProgress& progress) {
   if (jobs.empty()) return ArchiverResult::failed(QStringLiteral("Nothing to archive."));
   const QString archive = jobs.front().archive;
   std::vector<std::pair<QString, QString>> files;
-  QSet<QString> stored;
-  for (AddJob job : jobs) {
-    job.archive = archive;
-    QString error;
-    for (const SourceFile& f : collect_sources(job, &error)) {
-      if (f.directory || stored.contains(f.stored)) continue;
-      stored.insert(f.stored);
-      files.emplace_back(f.stored, f.path);
-    }
-    if (!error.isEmpty()) return ArchiverResult::failed(error);
-  }
+  if (ArchiverResult r = stored_files(jobs, &files); !r.ok()) return r;
   QString error;
   const QByteArray text = manifest_text(
       files, &error,
@@ -76,29 +129,18 @@ ArchiverResult add_with_manifest(Archiver& archiver, const std::vector<AddJob>& 
     QFile::remove(archive);
     return r;
   };
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    AddJob job = jobs[i];
+  const std::vector<AddJob> runs = without_manifest(jobs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    AddJob job = runs[i];
     job.archive = archive;
     if (progress) progress(0.3 + 0.7 * double(i) / double(jobs.size() + 1), archive);
     ArchiverResult r = archiver.add(job, wait);
     if (!r.ok()) return drop(r);
   }
-  const QString manifest = QDir(scratch_dir).filePath(QString::fromLatin1(kManifestName));
-  {
-    QFile f(manifest);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-      return drop(ArchiverResult::failed(
-          QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(manifest))));
-  }
-  AddJob job;
-  job.archive = archive;
-  job.sources = {manifest};
-  job.paths = StoredPaths::NameOnly;
-  ArchiverResult r = archiver.add(job, wait);
-  QFile::remove(manifest);
-  if (!r.ok()) return drop(r);
+  if (ArchiverResult r = write_and_add(archiver, archive, text, wait, scratch_dir); !r.ok())
+    return drop(r);
   if (progress) progress(1.0, archive);
-  return r;
+  return ArchiverResult::done();
 }
 
 ManifestCheck verify_manifest(const QString& dir, const ExchangeProgress& progress) {

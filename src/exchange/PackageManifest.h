@@ -31,6 +31,15 @@ ArchiverResult add_with_manifest(Archiver& archiver, const std::vector<AddJob>& 
                                  const WaitPlan& wait, const QString& scratch_dir,
                                  const ExchangeProgress& progress = {});
 
+// Adds MANIFEST.SHA256 of the files that `jobs` have stored to their archive, for callers that
+// ran the jobs themselves. A failed run is returned as it is (the archive is left to the caller).
+ArchiverResult add_manifest(Archiver& archiver, const std::vector<AddJob>& jobs,
+                            const WaitPlan& wait, const QString& scratch_dir);
+
+// Checks an unpacked package (verify_manifest) and takes the manifest out of the directory, so
+// that it does not reach the data. The problem, or empty.
+QString check_and_drop_manifest(const QString& dir, const ExchangeProgress& progress = {});
+
 // The manifest text of files: (stored name, path on disk). Empty and *error set when a file
 // cannot be read.
 QByteArray manifest_text(const std::vector<std::pair<QString, QString>>& files, QString* error,
