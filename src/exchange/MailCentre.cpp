@@ -148,11 +148,13 @@ bool copy_file(const QString& from, const QString& to, Prompter* prompter) {
 }  // namespace
 
 bool move_file(const QString& from, const QString& to) {
+  // A package of the same name in the target stays: nothing is overwritten by a move.
+  if (QFileInfo::exists(to)) return false;
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
     return true;
   if (errno != EXDEV) return false;
   // Another file system: copy under a temporary name, put it in place, then drop the source.
-  if (QFile::exists(to) || !copy_file(from, to, nullptr)) return false;
+  if (!copy_file(from, to, nullptr)) return false;
   if (!QFile::remove(from)) {
     QFile::remove(to);
     return false;

@@ -62,7 +62,8 @@ QString mail_locations(const Globals& g, const MailRow& row);
 PrintBuffer mail_journal(const std::vector<MailRow>& rows);
 ReportProperties mail_journal_properties(const Globals& g, MailList list, const QDateTime& now);
 
-// Moves a file, across file systems too; false when it could not (the source then stays).
+// Moves a file, across file systems too; false when it could not or when the target exists
+// already (the source then stays).
 bool move_file(const QString& from, const QString& to);
 
 }  // namespace ism

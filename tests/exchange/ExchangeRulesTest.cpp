@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "archive/Archiver.h"
@@ -30,16 +31,17 @@ class ShipRules : public ::testing::Test {
     Installation inst(prompter_, clock_);
     ASSERT_TRUE(inst.create(o).ok());
     g_ = inst.globals();
-    ASSERT_TRUE(Installation::make_year_dir(g_, "VES_DATA", 2026).ok());
+    for (int year : {2025, 2026})
+      ASSERT_TRUE(Installation::make_year_dir(g_, "VES_DATA", year).ok());
     site_ = std::make_unique<ExchangeSite>(g_, prompter_, clock_, QStringLiteral("НОРД"),
                                            QStringLiteral("VES_DATA"));
   }
 
-  // A document in the outgoing folder of 2026.
-  void outgoing_document() {
+  // A document in the outgoing folder of a year.
+  void outgoing_document(const QString& year = QStringLiteral("2026")) {
     DataEnv& env = site_->env();
     ASSERT_FALSE(
-        opn_basa(env, "USERDOCS", OpenArgs().set_year_path(site_->year_path("2026")).set_alias("T"))
+        opn_basa(env, "USERDOCS", OpenArgs().set_year_path(site_->year_path(year)).set_alias("T"))
             .isEmpty());
     NextDocKey next;
     const auto folder = append_system_folder(env, "T", next, g_.name_outgoing);
@@ -88,6 +90,25 @@ TEST_F(ShipRules, AnArchiverThatDoesNotFinishInTimeIsReportedAndNothingIsSent) {
       << r.message.toStdString();
   EXPECT_TRUE(QDir(g_.dir_export).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(exp.count(), 1) << "the outgoing mail keeps its documents";
+}
+
+TEST_F(ShipRules, MailLeftInLastYearsOutgoingFolderIsOfferedAfterNewYear) {
+  outgoing_document(QStringLiteral("2025"));
+  OperativeExport exp(*site_);
+  ASSERT_TRUE(exp.open().isEmpty());
+  EXPECT_EQ(exp.count(), 0);
+  EXPECT_EQ(exp.count_last_year(), 1);
+  ExportRequest req;
+  req.addressee = QStringLiteral("Office");
+  req.comment = QStringLiteral("left over");
+  prompter_.answer(Button::Yes);
+  const ExchangeResult r = exp.start(req);
+  ASSERT_TRUE(r.ok) << r.message.toStdString();
+  EXPECT_EQ(r.count, 1);
+  EXPECT_TRUE(prompter_.dialogs().value(0).contains(QStringLiteral("2025")))
+      << prompter_.dialogs().value(0).toStdString();
+  EXPECT_EQ(exp.count_last_year(), 0) << "sent, so last year's folder is empty now";
+  EXPECT_TRUE(QFileInfo(r.path).isFile());
 }
 
 TEST_F(ShipRules, TheInitialisationFileAsksMergesUsersAndNeverLowersACounter) {

@@ -109,5 +109,29 @@ TEST_F(Mail, AVolumeSetMovesAndIsDeletedTogether) {
   EXPECT_TRUE(QDir(archive).entryList(QDir::Files).isEmpty());
 }
 
+TEST(MailMove, CrossesFileSystemsAsACopyThenRemovesTheSource) {
+  // /dev/shm is a memory file system on Linux; the temporary directory lies on the disk.
+  QTemporaryDir shm(QStringLiteral("/dev/shm/ism-mail-XXXXXX"));
+  QTemporaryDir disk;
+  if (!shm.isValid()) GTEST_SKIP() << "no /dev/shm";
+  const QString from = shm.filePath("P.ISM");
+  QFile f(from);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(300000, 'p'));
+  f.close();
+  const QString to = disk.filePath("IP.ISM");
+  ASSERT_TRUE(move_file(from, to));
+  EXPECT_FALSE(QFile::exists(from));
+  EXPECT_EQ(QFileInfo(to).size(), 300000);
+  EXPECT_FALSE(QFile::exists(to + ".part-copy"));
+  // A file already there is never overwritten by a move.
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("new");
+  f.close();
+  EXPECT_FALSE(move_file(from, to));
+  EXPECT_TRUE(QFile::exists(from));
+  EXPECT_EQ(QFileInfo(to).size(), 300000);
+}
+
 }  // namespace
 }  // namespace ism
