@@ -19,6 +19,7 @@
 #include "archive/Archiver.h"
 #include "exchange/Package.h"
 #include "exchange/PackageManifest.h"
+#include "xbase/Table.h"
 
 namespace ism {
 namespace {
@@ -432,6 +433,82 @@ TEST_F(ExchangeLoop, DamagedOrForeignPackagesAreRefusedAndChangeNothing) {
   EXPECT_EQ(states[stem + QStringLiteral("_LYING.ISM")], QStringLiteral("damaged"));
   EXPECT_EQ(states[stem + QStringLiteral("_CHANGED.ISM")], QStringLiteral("new"));
   expect_clean(office_docs());
+}
+
+TEST_F(ExchangeLoop, ARegisterInUseElsewhereRefusesTheWholeImport) {
+  initialise_vessel();
+  int sent = 0;
+  const QString package = vessel_package(&sent);
+  const QString received =
+      QStringLiteral("%1/MAIL/IMPORT/%2").arg(office_, QFileInfo(package).fileName());
+  ASSERT_TRUE(QFile::copy(package, received));
+  const qsizetype documents = dump(office_docs()).size();
+  {
+    // Another workstation works on the office's register meanwhile.
+    auto held = xbase::Table::open((office_year() + QStringLiteral("/NONCONF.dbf")).toStdString());
+    ASSERT_TRUE(held);
+    const ToolRun r =
+        admin(office_, {QStringLiteral("mail-import"), received, QStringLiteral("--yes")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is in use on another workstation")))
+        << r.err.toStdString();
+    EXPECT_EQ(dump(office_docs()).size(), documents);
+    EXPECT_FALSE(read_package_description(received)->imported);
+  }
+  const ToolRun r =
+      admin(office_, {QStringLiteral("mail-import"), received, QStringLiteral("--yes")});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(dump(office_docs()).size(), documents + sent);
+}
+
+TEST_F(ExchangeLoop, MailOfAYearTheReceiverLacksWaitsUntilTheYearIsMade) {
+  initialise_vessel();
+  // The office's package, as if made on 31 December of last year.
+  const QDate day = QDate::currentDate();
+  add_documents(office_docs(), day, QStringLiteral("Office order"), 1,
+                int(largest_key(dump(office_docs())) + 1));
+  ASSERT_EQ(
+      admin(office_, {QStringLiteral("copy-outgoing"), QStringLiteral("--vessel"), kVessel,
+                      QStringLiteral("--from"), day.toString(Qt::ISODate), QStringLiteral("--to"),
+                      day.toString(Qt::ISODate), QStringLiteral("--yes")})
+          .status,
+      0);
+  const ToolRun made = admin(office_, {QStringLiteral("export-mail"), QStringLiteral("--vessel"),
+                                       kVessel, QStringLiteral("--to"), QStringLiteral("Master"),
+                                       QStringLiteral("--comment"), QStringLiteral("New Year")});
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  const QString last_year = QString::number(day.year() - 1);
+  QTemporaryDir work;
+  const auto info = read_package_description(made.out);
+  ASSERT_TRUE(info);
+  PackageDescription d = info->description;
+  d.date_time = QStringLiteral("31.12.%1 23:50").arg(last_year);
+  const QString archive = recover_package_archive(made.out, work.path());
+  ASSERT_FALSE(archive.isEmpty());
+  const QString old = seal_package(archive, make_package_description(d));
+  ASSERT_FALSE(old.isEmpty());
+  const QString received =
+      QStringLiteral("%1/MAIL/IMPORT/%2").arg(vessel_, QFileInfo(made.out).fileName());
+  ASSERT_TRUE(QFile::copy(old, received));
+  const QString year_docs = QStringLiteral("%1/VES_DATA/%2/userdocs.dbf").arg(vessel_, last_year);
+  ASSERT_FALSE(QFile::exists(year_docs));
+
+  const ToolRun no = admin(vessel_, {QStringLiteral("mail-import"), received});
+  EXPECT_EQ(no.status, 1);
+  EXPECT_TRUE(no.err.contains(QStringLiteral("There Is No Structure For ") + last_year))
+      << no.err.toStdString();
+  EXPECT_TRUE(no.err.contains(QStringLiteral("stays unimported"))) << no.err.toStdString();
+  EXPECT_FALSE(read_package_description(received)->imported);
+  const qsizetype this_year = dump(vessel_docs()).size();
+
+  const ToolRun yes =
+      admin(vessel_, {QStringLiteral("mail-import"), received, QStringLiteral("--yes")});
+  ASSERT_EQ(yes.status, 0) << yes.err.toStdString();
+  ASSERT_TRUE(QFile::exists(year_docs));
+  EXPECT_EQ(dump(year_docs).size(), 1 + d.content.left(7).trimmed().toInt())
+      << "the incoming folder, then the mail";
+  EXPECT_EQ(dump(vessel_docs()).size(), this_year) << "the new year's documents stay as they are";
+  expect_clean(year_docs);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct CopyOutgoing final : Command {
     cmd.add_flag("--yes", yes, "answer the question Yes");
   }
   int run(Context& ctx) override {
-    if (yes) ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+    answer_questions(ctx, yes);
     const QDate f = iso_date(from), t = iso_date(to);
     if (!f.isValid() || !t.isValid())
       return fail(QStringLiteral("copy-outgoing: dates are YYYY-MM-DD"));

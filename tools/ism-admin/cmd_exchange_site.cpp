@@ -33,6 +33,13 @@ std::unique_ptr<ExchangeSession> open_exchange(Context& ctx, const QString& vess
 
 QDate iso_date(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
 
+void answer_questions(Context& ctx, bool yes) {
+  if (yes)
+    ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+  else if (ctx.prompter.mode() == ConsolePrompter::Mode::Ask)
+    ctx.prompter.set_mode(ConsolePrompter::Mode::No);
+}
+
 void print_line(const QString& text) {
   std::printf("%s\n", qUtf8Printable(text));
   std::fflush(stdout);

@@ -23,6 +23,9 @@ std::unique_ptr<ExchangeSession> open_exchange(Context& ctx, const QString& vess
 // An ISO date (YYYY-MM-DD); an invalid date when the text is none.
 QDate iso_date(const QString& text);
 
+// Questions are answered Yes with --yes (the command's or the tool's), otherwise No.
+void answer_questions(Context& ctx, bool yes);
+
 // Prints a line on stdout.
 void print_line(const QString& text);
 

@@ -18,7 +18,7 @@ struct ExportMail final : Command {
     cmd.add_flag("--yes", yes, "answer questions Yes");
   }
   int run(Context& ctx) override {
-    if (yes) ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+    answer_questions(ctx, yes);
     auto s = open_exchange(ctx, vessel, "export-mail");
     if (!s) return 1;
     OperativeExport exp(*s->site);

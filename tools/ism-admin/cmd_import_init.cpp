@@ -18,7 +18,7 @@ struct ImportInit final : Command {
     cmd.add_flag("--yes", yes, "answer questions Yes");
   }
   int run(Context& ctx) override {
-    if (yes) ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+    answer_questions(ctx, yes);
     auto s = open_exchange(ctx, {}, "import-init");
     if (!s) return 1;
     Globals& g = s->data->g;

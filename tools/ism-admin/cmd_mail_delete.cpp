@@ -17,7 +17,7 @@ struct MailDelete final : Command {
     cmd.add_flag("--yes", yes, "answer the question Yes");
   }
   int run(Context& ctx) override {
-    if (yes) ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+    answer_questions(ctx, yes);
     auto s = open_data_session(ctx);
     if (!s) return 1;
     return mail_file_command(ctx, s->g, file, "mail-delete");

@@ -20,7 +20,7 @@ struct MailImport final : Command {
     cmd.add_flag("--again", again, "import a package that has been imported before");
   }
   int run(Context& ctx) override {
-    if (yes) ctx.prompter.set_mode(ConsolePrompter::Mode::Yes);
+    answer_questions(ctx, yes);
     QString name = vessel;
     if (name.isEmpty()) {
       auto probe = open_data_session(ctx);
