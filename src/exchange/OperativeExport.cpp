@@ -51,9 +51,6 @@ bool read_outgoing(ExchangeSite& site, const QString& year, Outgoing* out) {
   if (folder.isEmpty()) return true;
   for (uint32_t r : children_of(t, folder)) {
     if (!t.go(r).ok()) continue;
-    if (!out) {
-      continue;
-    }
     auto v = read_values(t);
     if (!v) return false;
     out->keys.push_back(field_text(t, "doc_key"));
@@ -155,7 +152,7 @@ ExchangeResult OperativeExport::start(const ExportRequest& request,
     d.content = all_data_content(request.year);
     return start_all(request, archive, make_package_description(d), progress);
   }
-  return start_outgoing(request, archive, QByteArray(), progress);
+  return start_outgoing(request, archive, progress);
 }
 
 ExchangeResult OperativeExport::seal(const QString& archive, const QByteArray& description) {
@@ -171,7 +168,6 @@ ExchangeResult OperativeExport::seal(const QString& archive, const QByteArray& d
 }
 
 ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request, const QString& archive,
-                                               const QByteArray&,
                                                const ExchangeProgress& progress) {
   const QString year = site_.current_year();
   const QString last_year = QString::number(site_.today().year() - 1);

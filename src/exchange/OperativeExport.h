@@ -52,7 +52,7 @@ class OperativeExport {
  private:
   QString fresh_stem(bool all) const;
   ExchangeResult start_outgoing(const ExportRequest& request, const QString& archive,
-                                const QByteArray& description, const ExchangeProgress& progress);
+                                const ExchangeProgress& progress);
   ExchangeResult start_all(const ExportRequest& request, const QString& archive,
                            const QByteArray& description, const ExchangeProgress& progress);
   ExchangeResult seal(const QString& archive, const QByteArray& description);
