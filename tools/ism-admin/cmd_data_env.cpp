@@ -15,6 +15,8 @@ std::unique_ptr<DataSession> open_data_session(Context& ctx) {
     return nullptr;
   }
   settings_new_installation(s->g, root);
+  // A settings file from before the journal recorded keeps it off.
+  s->g.SPR_jour = Globals().SPR_jour;
   for (bool ship : {false, true}) {
     const QString file = join_path(root, settings_file_name(ship));
     if (file_exists(file)) {
