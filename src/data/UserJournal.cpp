@@ -189,4 +189,13 @@ void TO_JOUR(DataEnv& env, const QString& action, const QString& given_branch) {
                        Icon::Exclamation);
 }
 
+void TO_JOUR(Globals& g, Prompter& prompter, const Clock& clock, const QString& action,
+             const QString& branch) {
+  if (!journal_on(g)) return;
+  Workspace ws;
+  Pause pause;
+  DataEnv env{g, ws, prompter, clock, pause, nullptr};
+  TO_JOUR(env, action, branch);
+}
+
 }  // namespace ism

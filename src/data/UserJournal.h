@@ -35,6 +35,10 @@ namespace ism {
 // Does nothing while SPR_jour is not "YES" or when no branch can be found.
 void TO_JOUR(DataEnv& env, const QString& action, const QString& branch = QString());
 
+// The same for callers that hold no DataEnv (the frame's login).
+void TO_JOUR(Globals& g, Prompter& prompter, const Clock& clock, const QString& action,
+             const QString& branch = QString());
+
 // True when the setting asks for recording (SPR_jour "YES", without regard to case or blanks).
 bool journal_on(const Globals& g);
 

@@ -17,6 +17,7 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
+#include "data/UserJournal.h"
 #include "installation/InstallationOffer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
@@ -124,6 +125,7 @@ bool Application::identify_user() {
   }
   g_.user_code = out.user_code;
   g_.user_rht = out.user_rht;
+  TO_JOUR(g_, prompter_, clock_, QStringLiteral("Login"));
   return true;
 }
 
