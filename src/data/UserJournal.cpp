@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "data/Catalogue.h"
 #include "data/IndexFiles.h"
@@ -196,6 +197,47 @@ void TO_JOUR(Globals& g, Prompter& prompter, const Clock& clock, const QString& 
   Pause pause;
   DataEnv env{g, ws, prompter, clock, pause, nullptr};
   TO_JOUR(env, action, branch);
+}
+
+xbase::Result<std::vector<JournalRow>> read_journal(const QString& path,
+                                                    const JournalFilter& filter) {
+  std::vector<JournalRow> rows;
+  const auto found = find_path(path);
+  if (!found) return rows;
+  xbase::OpenOptions options;
+  options.mode = xbase::OpenMode::Shared;
+  options.read_only = true;
+  options.wait_seconds = kLockWaitSeconds;
+  auto opened = xbase::Table::open(found->toStdString(), options);
+  if (!opened) return opened.error();
+  xbase::Table& t = **opened;
+  const int f_dt = t.field_index("j_dt");
+  const int f_user = t.field_index("j_user");
+  const int f_comm = t.field_index("j_comm");
+  if (f_dt < 0 || f_user < 0 || f_comm < 0)
+    return xbase::Error{xbase::ErrorKind::Invalid,
+                        found->toStdString() + ": not a journal (j_dt, j_user, j_comm)"};
+  const QString wanted = filter.user_code.trimmed();
+  for (xbase::Status st = t.top(); !t.eof(); st = t.skip()) {
+    if (!st.ok()) return st.error();
+    if (t.deleted()) continue;
+    auto dt = t.get_datetime(f_dt);
+    auto user = t.get_string(f_user);
+    auto comm = t.get_string(f_comm);
+    if (!dt || !user || !comm) return xbase::Error{xbase::ErrorKind::Corrupt, found->toStdString()};
+    JournalRow r;
+    if (!dt->empty())
+      r.when = QDateTime(QDate::fromJulianDay(dt->jdn), QTime::fromMSecsSinceStartOfDay(dt->ms));
+    r.user_code = QString::fromStdString(*user);
+    r.text = QString::fromStdString(*comm).trimmed();
+    if (!wanted.isEmpty() && r.user_code.trimmed() != wanted) continue;
+    if (filter.from.isValid() && (!r.when.isValid() || r.when < filter.from)) continue;
+    if (filter.to.isValid() && (!r.when.isValid() || r.when > filter.to)) continue;
+    rows.push_back(std::move(r));
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const JournalRow& a, const JournalRow& b) { return a.when < b.when; });
+  return rows;
 }
 
 }  // namespace ism

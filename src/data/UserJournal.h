@@ -25,8 +25,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 #include "data/DataEnv.h"
+#include "xbase/Result.h"
 
 namespace ism {
 
@@ -58,5 +60,18 @@ struct JournalRow {
   QString user_code;  // 4 characters, as stored
   QString text;       // trimmed
 };
+
+// Which rows are read: those of one user (empty: everybody's) from `from` to `to` inclusive
+// (an invalid end leaves that side open).
+struct JournalFilter {
+  QString user_code;
+  QDateTime from;
+  QDateTime to;
+};
+
+// The rows of a journal file that pass the filter, in the order of j_dt (ties in record
+// order). A missing file has no rows; an unreadable one is an error.
+xbase::Result<std::vector<JournalRow>> read_journal(const QString& path,
+                                                    const JournalFilter& filter = {});
 
 }  // namespace ism
