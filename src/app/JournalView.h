@@ -56,6 +56,8 @@ class JournalView {
   const QString& user_code() const { return user_code_; }
   // The name of a user code from the user list ("" when it is not there).
   QString user_name(const QString& code) const;
+  // Every user of the list: code (trimmed) -> name.
+  const QMap<QString, QString>& users() const { return users_; }
   // The code of a user name; empty when there is no such user.
   QString user_code_of(const QString& name) const;
 

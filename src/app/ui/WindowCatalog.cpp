@@ -4,6 +4,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "app/ui/JourWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
@@ -44,6 +45,10 @@ void register_frame(WindowRegistry& r) {
     return d;
   });
 
+  // The user action journal (the toolbar's journal button).
+  r.add_window(QStringLiteral("jour"), [](Application& app, const QString&) -> QWidget* {
+    return new JourWindow(app, app.main_window());
+  });
   r.add_command(QStringLiteral("KORV_EXIT"),
                 [](Application& app, const QStringList&) { app.KORV_EXIT(); });
   // The key-area factors report, previewed.
