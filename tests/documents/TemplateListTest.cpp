@@ -86,8 +86,10 @@ TEST_F(TemplateListTest, DeepTreesPrintAtTheDeepestLevelAndCyclesEnd) {
   for (size_t i = 0; i < keys.size(); ++i)
     add({{1, keys[i].c_str(), parents[i].c_str(), 1, names[i].c_str(), "", i + 1 < keys.size()}});
   // Two elements that name each other as parents, one of them also reachable from the root.
-  add({{1, "20_", "21_", 1, "Цикл А", "", true}, {1, "21_", "20_", 1, "Цикл Б", "", true},
-       {1, "22_", "1_", 2, "Вход в цикл", "", true}, {1, "23_", "22_", 1, "Петля", "", true}});
+  add({{1, "20_", "21_", 1, "Цикл А", "", true},
+       {1, "21_", "20_", 1, "Цикл Б", "", true},
+       {1, "22_", "1_", 2, "Вход в цикл", "", true},
+       {1, "23_", "22_", 1, "Петля", "", true}});
   rules("12_", 1);
   rules("21_", 1);
   // 22_ -> 23_ and 23_'s child named 22_ would loop: make 22_'s parent 23_ as well.
