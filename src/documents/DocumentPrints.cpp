@@ -19,6 +19,11 @@ ReportProperties project_report(DataEnv& env, PrintBuffer& print, bool english, 
   return document_print_properties(env.g, env.clock);
 }
 
+QString userdocs_heading(const QString& vessel, int year) {
+  return QStringLiteral(" [ ") + vessel + QStringLiteral(" ] ") +
+         QString::number(year).rightJustified(4, u'0');
+}
+
 QString userdocs_report(DataEnv& env, const QString& vessel, int year, int month,
                         PrintBuffer& print, ReportProperties& props) {
   const QString kept_year = env.g.cur_year, kept_fixt = env.g.cur_year_fixt;
@@ -49,8 +54,7 @@ QString userdocs_report(DataEnv& env, const QString& vessel, int year, int month
   print.zap_print_rp();
   side.refresh_oleuser({}, QStringLiteral("PRINT"), &print);
   props = document_print_properties(env.g, env.clock);
-  props.print_zag = QStringLiteral(" [ ") + side.mves() + QStringLiteral(" ] ") +
-                    QString::number(year).rightJustified(4, u'0');
+  props.print_zag = userdocs_heading(side.mves(), year);
   return {};
 }
 

@@ -18,6 +18,9 @@ ReportProperties document_print_properties(const Globals& g, const Clock& clock)
 ReportProperties project_report(DataEnv& env, PrintBuffer& print, bool english = false,
                                 int base = 0, int section = 0);
 
+// The heading of the mail and documents journal: " [ " + vessel + " ] " + the year.
+QString userdocs_heading(const QString& vessel, int year);
+
 // "USERDOCS": the operative tree pass in print mode for the vessel (on board the
 // installation's own), year and month (0 = all) with the folder counts; print_zag
 // " [ " + vessel + " ] " + year. An empty text when done, otherwise why not (an unknown vessel,

@@ -57,7 +57,7 @@ const ReportLayouts& ReportLayouts::program() {
               QStringLiteral("Журнал действий пользователей"), QPageLayout::Portrait,
               std::vector<ReportTableColumn>{
                   {QStringLiteral("Дата     Время"), QStringLiteral("text1"), 15},
-                  {QStringLiteral("Пользователь"), QStringLiteral("zag"), 10},
+                  {QStringLiteral("Пользователь"), QStringLiteral("zag"), 13},
                   {QStringLiteral("Действия"), QStringLiteral("text"), 50}}));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),

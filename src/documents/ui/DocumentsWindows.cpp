@@ -30,6 +30,10 @@ void register_documents_windows(WindowRegistry& registry) {
     if (ok && year > 0) w->operative_binding().set_year(year);
     return w;
   });
+  // The menu's "Печать Списка Шаблонов".
+  registry.add_command(QStringLiteral("oFormIsm.print_tree"), [](AppHost& app, const QStringList&) {
+    if (auto* w = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")))) w->print_tree();
+  });
 }
 
 }  // namespace ism

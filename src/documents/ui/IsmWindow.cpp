@@ -74,6 +74,9 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
     mbranch_ = operative_side_->mbranch();
     notify();
   });
+  connect(operative_binding_.get(), &OperativeBinding::command, this, [this](OperativeControl c) {
+    if (c == OperativeControl::ComPrintMsg) print_messages();
+  });
   operative_side_->open();
   refresh_head(true);
 }

@@ -72,6 +72,11 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // False when the tree has no such node.
   bool select_template_key(const QString& key);
 
+  // Printing (IsmPrint.cpp): the list of templates of every base ("Печать Списка Шаблонов")
+  // and the mail and documents journal of the chosen vessel and year (ComPrintMsg), previewed.
+  void print_tree();
+  void print_messages();
+
   // --- what the user does ----------------------------------------------------------------
   // Base button k; the ISPS base asks its function password first. False when refused (the
   // button of the current base is checked again).
