@@ -1,9 +1,13 @@
-// Internal parts of CdxIndex shared with CdxOrder: a tag as loaded, a position in a tree and
-// the per-operation lock guard. Not for use outside the index code.
+// Internal parts of CdxIndex shared with CdxOrder and between the index's source files: a tag as
+// loaded, a position in a tree, the per-operation lock guard and the searches within a node.
+// Not for use outside the index code.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xbase/CdxIndex.h"
@@ -44,5 +48,43 @@ class CdxIndex::Guard {
   CdxIndex& index_;
   Status status_;
 };
+
+namespace cdx {
+
+constexpr int kMaxDepth = 64;
+
+// Cold helpers, out of line (CdxIndex.cpp) so that the error paths stay small.
+std::string upper_ascii(std::string_view s);
+Error corrupt(const std::string& what);
+
+// Whether entry (k, r) sorts at or after the target; a target shorter than the key length
+// is a prefix, which every key beginning with it reaches.
+inline bool at_or_after(const uint8_t* k, uint32_t r, int key_length, const uint8_t* key,
+                        size_t key_len, uint32_t recno) {
+  size_t n = std::min(key_len, static_cast<size_t>(key_length));
+  int c = std::memcmp(k, key, n);
+  if (c != 0) return c > 0;
+  if (key_len < static_cast<size_t>(key_length)) return true;
+  return r >= recno;
+}
+
+// The first entry of a node at or after (key, recno): the branch to follow in an interior node,
+// the insertion point in a leaf.
+inline size_t lower_bound(const CdxNode& n, int key_length, const uint8_t* key, size_t key_len,
+                          uint32_t recno) {
+  size_t lo = 0;
+  size_t hi = n.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (at_or_after(n.key(mid), n.recnos[mid], key_length, key, key_len, recno)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+}  // namespace cdx
 
 }  // namespace xbase

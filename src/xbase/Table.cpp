@@ -1,3 +1,6 @@
+// A table's header and records: create and open, navigation in record or index order, reading
+// and changing fields, appends and the index hooks. Locks: TableLock.cpp; pack and zap:
+// TablePack.cpp; table-to-table copies: TableCopy.cpp.
 #include "xbase/Table.h"
 
 #include <algorithm>
@@ -10,22 +13,13 @@
 #include "xbase/FieldCodec.h"
 #include "xbase/File.h"
 #include "xbase/MemoFile.h"
+#include "xbase/TableParts.h"
 
 namespace xbase {
 namespace {
 
-// Lock bytes of a table, far beyond any real file size. Shared opens hold a read lock on
-// kOpenLock, exclusive opens a write lock. Record n is byte kRecordLockBase + n; the table
-// lock covers the append byte and every record byte.
-constexpr uint64_t kLockBase = 0x7F00000000000000ULL;
-constexpr uint64_t kOpenLock = kLockBase;
-constexpr uint64_t kAppendLock = kLockBase + 1;
-constexpr uint64_t kRecordLockBase = kLockBase + 16;
-constexpr uint64_t kTableLockLength = kRecordLockBase + (1ULL << 32) + 1 - kAppendLock;
 // The append lock is held only for the few writes of an append.
 constexpr double kAppendWaitMinimum = 10;
-constexpr size_t kReadAheadBytes = 64 * 1024;
-constexpr size_t kAppendBufferBytes = 256 * 1024;
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -38,252 +32,12 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::filesystem::path memo_path_for(const std::filesystem::path& dbf, MemoKind kind) {
-  auto p = dbf;
-  p.replace_extension(kind == MemoKind::Fpt ? ".fpt" : ".dbt");
-  return p;
-}
-
 std::filesystem::path find_memo(const std::filesystem::path& dbf, MemoKind kind) {
   const auto wanted = memo_path_for(dbf, kind);
   return find_file_nocase(dbf.parent_path(), wanted.filename().string());
 }
 
-// Pack builds the new files beside the old ones and commits them in three renames:
-//   1. NAME.dbf.pack -> NAME.dbf.packed   (both new files complete and synced: the commit point)
-//   2. NAME.fpt.pack -> NAME.fpt
-//   3. NAME.dbf.packed -> NAME.dbf
-// A crash before 1 leaves the old pair (the .pack files are stale); after 1 the open finishes
-// steps 2 and 3, so the table and its memo file always belong together.
-std::filesystem::path packing_path(const std::filesystem::path& p) { return p.string() + ".pack"; }
-std::filesystem::path packed_path(const std::filesystem::path& dbf) {
-  return dbf.string() + ".packed";
-}
-
-Status finish_interrupted_pack(const std::filesystem::path& dbf) {
-  std::error_code ec;
-  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
-  // Only one process may finish it, and not while the packer itself is still at work (it holds
-  // the old table exclusively until its last rename).
-  auto old = File::open(dbf, File::Mode::ReadWrite);
-  if (!old) return old.error();
-  if (!(*old)->lock(kOpenLock, 1, LockKind::Write, 0).ok()) return {};
-  if (!std::filesystem::exists(packed_path(dbf), ec)) return {};
-  const auto fail = [&](const std::filesystem::path& from) {
-    return make_error(ErrorKind::Io, "cannot finish the interrupted pack of " + dbf.string() +
-                                         " (" + from.string() + "): " + ec.message());
-  };
-  for (MemoKind kind : {MemoKind::Fpt, MemoKind::Dbt3}) {
-    const auto pending = find_file_nocase(
-        dbf.parent_path(), packing_path(memo_path_for(dbf, kind)).filename().string());
-    if (pending.empty()) continue;
-    const std::string name = pending.stem().string();  // without ".pack"
-    auto target = find_file_nocase(dbf.parent_path(), name);
-    if (target.empty()) target = dbf.parent_path() / name;
-    std::filesystem::rename(pending, target, ec);
-    if (ec) return fail(pending);
-  }
-  std::filesystem::rename(packed_path(dbf), dbf, ec);
-  if (ec) return fail(packed_path(dbf));
-  return sync_directory(dbf.parent_path());
-}
-
 }  // namespace
-
-struct Table::Impl {
-  std::filesystem::path path;
-  std::filesystem::path memo_path;
-  OpenOptions options;
-  std::unique_ptr<File> dbf;
-  std::unique_ptr<MemoFile> memo;
-  DbfHeader header;
-  std::vector<FieldDescriptor> visible;
-  std::vector<int> visible_index;  // visible -> header.fields
-  const CodePage* cp = nullptr;
-  bool exclusive = false;
-
-  uint32_t count = 0;
-  uint32_t recno = 1;
-  bool eof = true, bof = true;
-  std::string rec, old_rec, blank;
-  bool dirty = false;
-  bool is_new = false;  // appended, on_append not yet called
-  bool wrote = false;
-
-  // Exclusive opens collect appended records here before writing them in one go.
-  uint32_t pending_first = 0;
-  std::string pending;
-  // Records read ahead for sequential moves.
-  uint32_t ra_first = 0, ra_n = 0;
-  std::string ra;
-
-  std::set<uint32_t> locked;
-  bool table_locked = false;
-  uint32_t auto_lock = 0;
-
-  bool show_deleted = false;
-  std::function<bool(Table&)> filter;
-  std::vector<IndexMaintainer*> maintainers;
-  Order* order = nullptr;
-
-  uint64_t rec_offset(uint32_t n) const {
-    return header.header_length + static_cast<uint64_t>(n - 1) * header.record_length;
-  }
-  bool shared() const { return !exclusive; }
-  uint32_t pending_count() const {
-    return static_cast<uint32_t>(pending.size() / header.record_length);
-  }
-  bool in_pending(uint32_t n) const {
-    return !pending.empty() && n >= pending_first && n < pending_first + pending_count();
-  }
-  bool nullflag(int bit) const {
-    if (bit < 0 || header.nullflags_field < 0) return false;
-    const auto& nf = header.fields[header.nullflags_field];
-    return (static_cast<uint8_t>(rec[nf.offset + bit / 8]) >> (bit % 8)) & 1;
-  }
-  void set_nullflag(int bit, bool on) {
-    if (bit < 0 || header.nullflags_field < 0) return;
-    const auto& nf = header.fields[header.nullflags_field];
-    auto& c = rec[nf.offset + bit / 8];
-    const auto mask = static_cast<uint8_t>(1u << (bit % 8));
-    c = static_cast<char>(on ? (static_cast<uint8_t>(c) | mask)
-                             : (static_cast<uint8_t>(c) & ~mask));
-  }
-
-  Status refresh_count() {
-    if (exclusive) return {};
-    uint8_t b[4];
-    XBASE_TRY(dbf->read_exact(4, b, 4, "table header"));
-    uint32_t on_disk = get_le32(b);
-    if (options.lenient && on_disk > count) {
-      // The open cut a count beyond the file to the records present; keep it cut.
-      auto size = dbf->size();
-      if (!size) return size.error();
-      const uint64_t room = *size > header.header_length ? *size - header.header_length : 0;
-      on_disk = static_cast<uint32_t>(std::min<uint64_t>(on_disk, room / header.record_length));
-    }
-    if (on_disk != count) {
-      count = on_disk;
-      ra_n = 0;
-    }
-    return {};
-  }
-
-  Status write_count() {
-    header.record_count = count;
-    header.set_today();
-    return dbf->write_at(1, header.encode_date_and_count());
-  }
-
-  Status commit_pending() {
-    if (pending.empty()) return {};
-    std::string bytes = std::move(pending);
-    pending.clear();
-    bytes.push_back(static_cast<char>(kEofByte));
-    XBASE_TRY(dbf->write_at(rec_offset(pending_first), bytes));
-    wrote = true;
-    return write_count();
-  }
-
-  Status read_from_disk(uint32_t n, bool sequential) {
-    if (in_pending(n)) {
-      rec.assign(pending, static_cast<size_t>(n - pending_first) * header.record_length,
-                 header.record_length);
-      return {};
-    }
-    const size_t rl = header.record_length;
-    if ((sequential || exclusive) && ra_n > 0 && n >= ra_first && n < ra_first + ra_n) {
-      rec.assign(ra, static_cast<size_t>(n - ra_first) * rl, rl);
-      return {};
-    }
-    if (sequential || exclusive) {
-      uint32_t want = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / rl));
-      want = std::min(want, count - n + 1);
-      // Appends still in the buffer are not in the file yet.
-      if (!pending.empty() && n < pending_first) want = std::min(want, pending_first - n);
-      ra.resize(static_cast<size_t>(want) * rl);
-      XBASE_TRY(dbf->read_exact(rec_offset(n), ra.data(), ra.size(), "records"));
-      ra_first = n;
-      ra_n = want;
-      rec.assign(ra, 0, rl);
-      return {};
-    }
-    rec.resize(rl);
-    return dbf->read_exact(rec_offset(n), rec.data(), rl, "record");
-  }
-
-  Status load(uint32_t n, bool sequential) {
-    if (n < 1 || n > count) {
-      recno = count + 1;
-      rec = blank;
-      old_rec = blank;
-      eof = true;
-      return {};
-    }
-    XBASE_TRY(read_from_disk(n, sequential));
-    recno = n;
-    eof = false;
-    bof = false;
-    return {};
-  }
-
-  Status notify_written() {
-    for (auto* m : maintainers) {
-      if (is_new)
-        XBASE_TRY(m->on_append(recno, rec));
-      else
-        XBASE_TRY(m->on_change(recno, old_rec, rec));
-    }
-    is_new = false;
-    return {};
-  }
-
-  Status flush() {
-    if (!dirty) return {};
-    if (in_pending(recno)) {
-      std::memcpy(
-          pending.data() + static_cast<size_t>(recno - pending_first) * header.record_length,
-          rec.data(), rec.size());
-    } else {
-      XBASE_TRY(dbf->write_at(rec_offset(recno), rec));
-      wrote = true;
-      if (ra_n > 0 && recno >= ra_first && recno < ra_first + ra_n)
-        std::memcpy(ra.data() + static_cast<size_t>(recno - ra_first) * header.record_length,
-                    rec.data(), rec.size());
-    }
-    dirty = false;
-    XBASE_TRY(notify_written());
-    old_rec = rec;
-    if (auto_lock != 0) {
-      const uint32_t n = auto_lock;
-      auto_lock = 0;
-      if (!table_locked && locked.erase(n)) XBASE_TRY(dbf->unlock(kRecordLockBase + n, 1));
-    }
-    return {};
-  }
-
-  // Makes the current record writable: in a shared open it must be locked by us.
-  Status ensure_writable() {
-    if (options.read_only)
-      return make_error(ErrorKind::Invalid, path.string() + " is open read-only");
-    if (eof) return make_error(ErrorKind::Invalid, "there is no current record (end of file)");
-    if (!exclusive && !table_locked && !locked.count(recno)) {
-      XBASE_TRY(dbf->lock(kRecordLockBase + recno, 1, LockKind::Write, 0));
-      locked.insert(recno);
-      auto_lock = recno;
-      // Another workstation may have changed the record since we read it.
-      if (!dirty) XBASE_TRY(read_from_disk(recno, false));
-    }
-    // The record as it was before this change, for the index hooks.
-    if (!dirty) old_rec = rec;
-    return {};
-  }
-
-  bool visible_now(Table& self) {
-    if (!show_deleted && rec[0] == static_cast<char>(kDeletedFlag)) return false;
-    return !filter || filter(self);
-  }
-};
 
 Table::Table(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 Table::~Table() { (void)close(); }
@@ -750,9 +504,11 @@ Status Table::replace_bytes(int index, std::string_view stored) {
     if (!d_->memo)
       return make_error(ErrorKind::NotFound, "memo file of " + d_->path.string() + " is missing");
     auto old_block = decode_memo_pointer(f, field_bytes(index));
-    const uint32_t type = f.type == FieldType::General   ? kMemoTypeObject
-                          : f.type == FieldType::Picture ? kMemoTypePicture
-                                                         : kMemoTypeText;
+    // A memo flagged binary holds raw bytes: its blocks are marked as such, so that readers
+    // that decode text blocks in the table's code page leave them alone.
+    const uint32_t type = f.type == FieldType::General                 ? kMemoTypeObject
+                          : f.type == FieldType::Picture || f.binary() ? kMemoTypePicture
+                                                                       : kMemoTypeText;
     auto block = d_->memo->write(old_block ? *old_block : 0, stored, type, d_->shared());
     if (!block) return block.error();
     const std::string ptr = encode_memo_pointer(f, *block);
@@ -869,76 +625,31 @@ Status Table::append_blank(double wait_seconds) {
   return {};
 }
 
-Status Table::lock_record(uint32_t n, double wait_seconds) {
-  if (n == 0) n = d_->recno;
-  if (d_->exclusive || d_->table_locked) return {};
-  if (d_->locked.count(n)) {
-    if (d_->auto_lock == n) d_->auto_lock = 0;
-    return {};
-  }
-  auto st = d_->dbf->lock(kRecordLockBase + n, 1, LockKind::Write, wait_seconds);
-  if (!st.ok()) {
-    Error e = st.error();
-    if (e.kind == ErrorKind::InUse)
-      e.message = "Record " + std::to_string(n) + " is in use by another";
-    return e;
-  }
-  d_->locked.insert(n);
-  d_->ra_n = 0;
-  if (n == d_->recno && !d_->eof && !d_->dirty) {
-    XBASE_TRY(d_->refresh_count());
-    XBASE_TRY(d_->load(n, false));
-  }
-  return {};
-}
-
-Status Table::unlock_record(uint32_t n) {
-  if (n == 0) n = d_->recno;
-  if (n == d_->recno) XBASE_TRY(d_->flush());
-  if (d_->auto_lock == n) d_->auto_lock = 0;
-  if (!d_->locked.erase(n) || d_->table_locked || d_->exclusive) return {};
-  return d_->dbf->unlock(kRecordLockBase + n, 1);
-}
-
-bool Table::record_locked(uint32_t n) const {
-  if (n == 0) n = d_->recno;
-  return d_->exclusive || d_->table_locked || d_->locked.count(n) > 0;
-}
-
-Status Table::lock_table(double wait_seconds) {
-  if (d_->exclusive || d_->table_locked) return {};
-  XBASE_TRY(d_->flush());
-  auto st = d_->dbf->lock(kAppendLock, kTableLockLength, LockKind::Write, wait_seconds);
-  if (!st.ok()) {
-    Error e = st.error();
-    if (e.kind == ErrorKind::InUse)
-      e.message = "File " + d_->path.string() + " is in use by another";
-    return e;
-  }
-  d_->table_locked = true;
-  d_->ra_n = 0;
-  XBASE_TRY(d_->refresh_count());
-  if (!d_->eof) XBASE_TRY(d_->load(d_->recno, false));
-  return {};
-}
-
-Status Table::unlock_all() {
-  if (!d_->dbf) return {};
-  Status st = d_->flush();
-  d_->auto_lock = 0;
-  if (!d_->exclusive && (d_->table_locked || !d_->locked.empty()))
-    (void)d_->dbf->unlock(kAppendLock, kTableLockLength);
-  d_->locked.clear();
-  d_->table_locked = false;
-  return st;
-}
-
 Status Table::set_structural_index_flag(bool on) {
   if (d_->options.read_only)
     return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
   auto& flags = d_->header.table_flags;
   flags = static_cast<uint8_t>(on ? (flags | kFlagStructuralCdx) : (flags & ~kFlagStructuralCdx));
   return d_->dbf->write_at(28, std::string(1, static_cast<char>(flags)));
+}
+
+Status Table::mark_memo_binary(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= d_->visible.size()) return no_field(index);
+  if (d_->options.read_only || !d_->exclusive)
+    return make_error(ErrorKind::Invalid, d_->path.string() + " is not open exclusively");
+  FieldDescriptor& f = d_->visible[index];
+  if (!f.is_memo() || !d_->header.vfp())
+    return make_error(ErrorKind::Invalid, "field " + f.name + " cannot be flagged binary");
+  if (f.binary()) return {};
+  const int stored = d_->visible_index[index];
+  FieldDescriptor& in_header = d_->header.fields[stored];
+  const uint8_t flags = static_cast<uint8_t>(in_header.flags | 0x04);
+  // Descriptors follow the 32-byte header, 32 bytes each; byte 18 holds the flags.
+  XBASE_TRY(d_->dbf->write_at(32 + 32 * static_cast<uint64_t>(stored) + 18,
+                              std::string(1, static_cast<char>(flags))));
+  in_header.flags = flags;
+  f.flags = flags;
+  return {};
 }
 
 bool Table::structural_index_flag() const {
@@ -998,128 +709,5 @@ void Table::detach_index(IndexMaintainer* m) {
 }
 void Table::set_order(Order* order) { d_->order = order; }
 Order* Table::order() const { return d_->order; }
-
-Status Table::zap() {
-  if (!d_->exclusive) return make_error(ErrorKind::Invalid, "zap needs an exclusive open");
-  d_->dirty = false;
-  d_->pending.clear();
-  d_->ra_n = 0;
-  XBASE_TRY(d_->dbf->truncate(d_->header.header_length));
-  XBASE_TRY(
-      d_->dbf->write_at(d_->header.header_length, std::string(1, static_cast<char>(kEofByte))));
-  d_->count = 0;
-  d_->wrote = true;
-  XBASE_TRY(d_->write_count());
-  if (d_->memo) XBASE_TRY(d_->memo->reset());
-  for (auto* m : d_->maintainers) XBASE_TRY(m->on_zap());
-  return d_->load(0, false);
-}
-
-}  // namespace xbase
-
-namespace xbase {
-
-Status Table::pack() {
-  if (!d_->exclusive) return make_error(ErrorKind::Invalid, "pack needs an exclusive open");
-  if (d_->header.has_memo_fields() && !d_->memo)
-    return make_error(ErrorKind::NotFound, "memo file of " + d_->path.string() + " is missing");
-  if (d_->memo && d_->memo->kind() == MemoKind::Dbt4)
-    return make_error(ErrorKind::Unsupported, "dBASE IV memo files are read only");
-  XBASE_TRY(d_->flush());
-  XBASE_TRY(d_->commit_pending());
-
-  // The packed table is built beside the old one and committed as finish_interrupted_pack
-  // describes. The new file is locked exclusively before it gets the table's name, so no
-  // other process can open it in between.
-  const auto tmp_dbf = packing_path(d_->path);
-  const auto tmp_memo = packing_path(d_->memo_path);
-  auto out = File::open(tmp_dbf, File::Mode::CreateTruncate);
-  if (!out) return out.error();
-  XBASE_TRY((*out)->lock(kOpenLock, 1, LockKind::Write, 0));
-  std::unique_ptr<MemoFile> new_memo;
-  if (d_->memo) {
-    XBASE_TRY(MemoFile::create(tmp_memo, d_->memo->kind(), d_->memo->block_size()));
-    auto m = MemoFile::open(tmp_memo, d_->memo->kind(), true);
-    if (!m) return m.error();
-    new_memo = std::move(*m);
-  }
-  DbfHeader nh = d_->header;
-  nh.record_count = 0;
-  XBASE_TRY((*out)->write_at(0, nh.encode()));
-
-  const size_t rl = d_->header.record_length;
-  std::string buffer;
-  uint32_t kept = 0;
-  uint64_t written_at = nh.header_length;
-  for (uint32_t n = 1; n <= d_->count; ++n) {
-    XBASE_TRY(d_->read_from_disk(n, true));
-    std::string& rec = d_->rec;
-    if (rec[0] == static_cast<char>(kDeletedFlag)) continue;
-    for (const auto& f : d_->header.fields) {
-      if (!f.is_memo() || !new_memo) continue;
-      auto block = decode_memo_pointer(f, std::string_view(rec).substr(f.offset, f.width));
-      if (!block) return block.error();
-      uint32_t new_block = 0;
-      if (*block != 0) {
-        uint32_t type = kMemoTypeText;
-        auto data = d_->memo->read(*block, &type);
-        if (!data) return data.error();
-        auto b = new_memo->write(0, *data, type, false);
-        if (!b) return b.error();
-        new_block = *b;
-      }
-      const std::string ptr = encode_memo_pointer(f, new_block);
-      std::memcpy(rec.data() + f.offset, ptr.data(), ptr.size());
-    }
-    buffer.append(rec);
-    ++kept;
-    if (buffer.size() >= kAppendBufferBytes) {
-      XBASE_TRY((*out)->write_at(written_at, buffer));
-      written_at += buffer.size();
-      buffer.clear();
-    }
-  }
-  buffer.push_back(static_cast<char>(kEofByte));
-  XBASE_TRY((*out)->write_at(written_at, buffer));
-  nh.record_count = kept;
-  nh.set_today();
-  XBASE_TRY((*out)->write_at(1, nh.encode_date_and_count()));
-  XBASE_TRY((*out)->sync());
-  if (new_memo) {
-    XBASE_TRY(new_memo->sync());
-    new_memo.reset();
-  }
-  const auto dir = d_->path.parent_path();
-  std::error_code ec;
-  const auto cannot = [&](const std::filesystem::path& p) {
-    return make_error(ErrorKind::Io, "cannot replace " + p.string() + ": " + ec.message());
-  };
-  std::filesystem::rename(tmp_dbf, packed_path(d_->path), ec);
-  if (ec) return cannot(d_->path);
-  XBASE_TRY(sync_directory(dir));
-  if (d_->memo) {
-    std::filesystem::rename(tmp_memo, d_->memo_path, ec);
-    if (ec) return cannot(d_->memo_path);
-  }
-  std::filesystem::rename(packed_path(d_->path), d_->path, ec);
-  if (ec) return cannot(d_->path);
-  XBASE_TRY(sync_directory(dir));
-  (*out)->set_path(d_->path);
-  d_->dbf = std::move(*out);
-  if (d_->memo) {
-    auto m = MemoFile::open(d_->memo_path, d_->memo->kind(), true);
-    if (!m) return m.error();
-    d_->memo = std::move(*m);
-  }
-  d_->header = nh;
-  d_->count = kept;
-  d_->ra_n = 0;
-  (void)rl;
-  // The records were renumbered: the table stands at the end before the maintainers rebuild,
-  // so that none of them reads the old current record under its old number.
-  XBASE_TRY(d_->load(0, false));
-  for (auto* m : d_->maintainers) XBASE_TRY(m->on_pack());
-  return top();
-}
 
 }  // namespace xbase

@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "app/JournalView.h"
 #include "cmd_data_env.h"
+#include "data/DataEnv.h"
 #include "documents/DocumentPrints.h"
 #include "documents/OperativeVessels.h"
 #include "installation/InitPublic.h"
@@ -142,7 +143,10 @@ int Report::run(Context& ctx) {
   SystemClock clock;
   init_public(g, ctx.prompter, clock);
 
-  auto rows = ismrem_rows(g.SPR_klas);
+  Workspace ws;
+  Pause pause;
+  DataEnv env{g, ws, ctx.prompter, clock, pause};
+  auto rows = ismrem_rows(env);
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
   const auto status =

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "app/AdminForm.h"
 #include "app/LoginPassword.h"
@@ -143,6 +145,7 @@ bool Application::start() {
 bool Application::open_requested_windows() {
   bool ok = true;
   for (const OpenRequest& r : options_.open) {
+    if (ended_) break;  // the picture was taken while a modal dialog of an earlier one was up
     if (registry_.window(r.name)) {
       if (!DoSinglForm(r.name, false, r.argument)) {
         report_error(QStringLiteral("the window %1 did not open").arg(r.name));
@@ -163,23 +166,71 @@ int Application::do_run() {
   if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
   if (non_interactive()) {
     // Open the windows once the event loop runs, wait until they are drawn, take the picture.
-    QTimer::singleShot(0, this, [this] {
-      const bool opened = open_requested_windows();
-      QTimer::singleShot(400, this, [this, opened] {
-        const bool saved = save_screenshot(options_.screenshot);
-        if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
-        exit_status_ = opened && saved ? 0 : 1;
-        const int status = exit_status_;
-        releaseMasFrm(QStringList(forms_.keys()));
-        end_program(status);
-      });
-    });
+    // A window may open a modal dialog that runs its own loop (a report preview) and returns
+    // only when it is closed: the watch below runs inside that loop too, takes the picture with
+    // the dialog on top and closes it. A window that never comes up ends the start with an error.
+    QTimer::singleShot(0, this, [this] { take_screenshot_when_drawn(); });
   }
   if (ended_) return exit_status_;
   in_loop_ = true;
   const int status = QApplication::exec();
   in_loop_ = false;
   return ended_ ? exit_status_ : status;
+}
+
+void Application::take_screenshot_when_drawn() {
+  constexpr int kDrawnAfterMs = 400;
+  constexpr int kPollMs = 100;
+  const int limit_ms = qEnvironmentVariableIntValue("ISM_SCREENSHOT_TIMEOUT_MS") > 0
+                           ? qEnvironmentVariableIntValue("ISM_SCREENSHOT_TIMEOUT_MS")
+                           : 60000;
+  struct Watch {
+    bool returned = false;  // open_requested_windows came back
+    bool opened = true;
+    bool done = false;
+    QElapsedTimer since_start, since_ready;
+  };
+  auto watch = std::make_shared<Watch>();
+  watch->since_start.start();
+  auto* poll = new QTimer(this);
+  poll->setInterval(kPollMs);
+  connect(poll, &QTimer::timeout, this, [this, watch, poll, limit_ms] {
+    if (watch->done) return;
+    const bool modal_up = QApplication::activeModalWidget() != nullptr;
+    if (watch->returned || modal_up) {
+      if (!watch->since_ready.isValid()) watch->since_ready.start();
+      if (watch->since_ready.elapsed() < kDrawnAfterMs) return;
+      watch->done = true;
+      poll->stop();
+      poll->deleteLater();
+      const bool saved = save_screenshot(options_.screenshot);
+      if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
+      const int status = watch->opened && saved ? 0 : 1;
+      // Close the modal dialogs from the top, so that each one's loop ends.
+      for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+          dialog->reject();
+        else
+          modal->close();
+      }
+      releaseMasFrm(QStringList(forms_.keys()));
+      end_program(status);
+      return;
+    }
+    if (watch->since_start.elapsed() > limit_ms) {
+      watch->done = true;
+      poll->stop();
+      report_error(
+          QStringLiteral("the requested windows did not come up within %1 s").arg(limit_ms / 1000));
+      releaseMasFrm(QStringList(forms_.keys()));
+      end_program(1);
+    }
+  });
+  poll->start();
+  watch->opened = open_requested_windows();
+  watch->returned = true;
 }
 
 // --- single-instance windows -----------------------------------------------------------------

@@ -141,6 +141,10 @@ class Application final : public AppHost {
   QPointer<QObject> oToolVarn_;
   std::function<void(const QString&)> help_opener_;
   int modal_depth_ = 0;
+  // The non-interactive start: opens the requested windows and saves the picture once they are
+  // drawn, modal dialogs included.
+  void take_screenshot_when_drawn();
+
   int exit_status_ = 0;
   bool ended_ = false;
   bool in_loop_ = false;

@@ -54,9 +54,15 @@ void register_frame(WindowRegistry& r) {
   // The key-area factors report, previewed.
   r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
     const ReportWriter writer = program_report_writer();
-    auto doc = ismrem_report(writer, app.globals(), app.clock());
+    Workspace ws;
+    Pause pause;
+    DataEnv env{app.globals(), ws, app.prompter(), app.clock(), pause};
+    auto doc = ismrem_report(writer, env);
+    ws.close_all();
     if (!doc.ok()) {
-      app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
+      // The opener has already told the user why the table could not be opened.
+      if (doc.error().kind != xbase::ErrorKind::InUse)
+        app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
       return;
     }
     app.prev_close(false);

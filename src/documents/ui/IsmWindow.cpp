@@ -69,6 +69,8 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
       OperativeControls{Ref_callTYP_, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
                         CommandMain2_, ComClearRed_, ComPrintMsg_, OleTreeUser_},
       *operative_side_);
+  connect(operative_binding_.get(), &OperativeBinding::command, this,
+          &IsmWindow::run_operative_command);
   connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
     mves_ = operative_side_->mves();
     mbranch_ = operative_side_->mbranch();

@@ -17,6 +17,7 @@
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
+#include "documents/OperativeCommands.h"
 #include "documents/OperativeSide.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
@@ -92,6 +93,16 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // The splitter: > 0 up, < 0 down, 0 rebalance.
   void move_splitter(int direction);
 
+  // --- document and folder commands (IsmCommands.cpp) --------------------------------------
+  // A button of the command rows (OperativeBinding::command).
+  void run_operative_command(ism::OperativeControl control);
+  void new_from_template();            // "New SM Form", "Создать Документ"
+  void new_from_file(bool pdf);        // "NEW Image" / "NEW Adobe Document"
+  void doc_fold(const QString& mode);  // "ADD" a folder, "IMAGE" its picture
+  void rename_doc();
+  void delete_document();  // "Delete SMF"
+  void del_income();       // "Clear Incoming MAIL"
+
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }
   QString mves() const { return mves_; }
@@ -140,6 +151,11 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void close_companions();
   void set_command_states();
   void notify();
+  OperativeCommands operative_commands();
+  // The header dialog ed_ttrep; the key it saved, empty when cancelled.
+  QString header_dialog(const QString& mode, const QString& display_name, const QString& kod_head,
+                        const QString& file, const QString& kind, int orientation);
+  void show_new_record(const QString& key);
 
   std::unique_ptr<IsmHost> owned_host_;
   IsmHost& host_;

@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -214,6 +216,34 @@ TEST_F(MainWindowTest, SettingsFormFromTheMenuAsksTheAdminPassword) {
   EXPECT_EQ(app_->DoSinglForm("admin"), nullptr);
   answer_password("adm");
   EXPECT_NE(app_->DoSinglForm("admin"), nullptr);
+}
+
+// The non-interactive start of the real program: a command that opens a modal preview (which
+// runs its own loop until it is closed) is captured with the preview on top, closed, and the
+// start ends by itself with status 0.
+TEST(NonInteractiveStart, AModalPreviewIsCapturedAndClosed) {
+  QTemporaryDir dir;
+  const QString demo = dir.filePath("demo");
+  QProcess make;
+  make.start(QStringLiteral(ISM_BINARY_DIR "/tools/ism-admin"),
+             {"create-installation", demo, "--demo"});
+  ASSERT_TRUE(make.waitForFinished(120000));
+  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+  const QString shot = dir.filePath("shot.png");
+  QProcess ism;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ISM_PASSWORD", "ISMDEMO");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  ism.setProcessEnvironment(env);
+  ism.start(
+      QStringLiteral(ISM_BINARY_DIR "/src/ism"),
+      {"--installation", demo, "--user", "ADMIN", "--screenshot", shot, "--open", "PRINT_ISMREM"});
+  const bool finished = ism.waitForFinished(90000);
+  if (!finished) ism.kill();
+  ASSERT_TRUE(finished) << "the start did not end";
+  EXPECT_EQ(ism.exitCode(), 0) << ism.readAllStandardError().toStdString();
+  EXPECT_FALSE(QImage(shot).isNull());
 }
 
 // Pictures of the frame's windows: into ISM_SCREENSHOT_DIR when set (to look at them),
