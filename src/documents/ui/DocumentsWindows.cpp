@@ -30,12 +30,6 @@ void register_documents_windows(WindowRegistry& registry) {
     if (ok && year > 0) w->operative_binding().set_year(year);
     return w;
   });
-<<<<<<< HEAD
-  // The menu's "Печать Списка Шаблонов".
-  registry.add_command(QStringLiteral("oFormIsm.print_tree"), [](AppHost& app, const QStringList&) {
-    if (auto* w = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")))) w->print_tree();
-  });
-=======
 
   // The menu items of "Оперативная информация" that act on the open documents window.
   auto on_window = [&registry](const char* name,
@@ -54,7 +48,8 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
->>>>>>> 05fb341d5b0f951ba1f0705d2c0a23a04ae42c8c
+  // "Печать Списка Шаблонов".
+  on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
 }
 
 }  // namespace ism
