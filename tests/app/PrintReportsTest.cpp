@@ -4,6 +4,7 @@
 // record of what the tool did under --user.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -215,6 +216,52 @@ TEST_F(PrintReportsTest, TheToolRecordsAsItsUserAndRefusesAnUnknownOne) {
                                  QStringLiteral("--add"), QStringLiteral("x")});
   EXPECT_EQ(nobody.status, 1);
   EXPECT_EQ(nobody.err.trimmed(), QStringLiteral("ism-admin: user NOBODY not found"));
+}
+
+TEST_F(PrintReportsTest, TheHeadlessDocumentCommandsLeaveOneRowEachAndNoneWhenOff) {
+  const QString vessel = QStringLiteral("СЕВЕРНАЯ ЗВЕЗДА");
+  const QString y = QString::number(QDate::currentDate().year());
+  auto doc = [&](const QStringList& args) {
+    QStringList all{QStringLiteral("--installation"), root_, QStringLiteral("--yes"),
+                    QStringLiteral("--user"), QStringLiteral("MASTER")};
+    all << args << QStringLiteral("--vessel") << vessel << QStringLiteral("--year") << y;
+    const AdminRun r = admin(all);
+    EXPECT_EQ(r.status, 0) << args.join(u' ').toStdString() << ": " << r.err.toStdString();
+    return r.out.trimmed();
+  };
+  const QString folder = doc(
+      {QStringLiteral("doc-folder"), QStringLiteral("--name"), QStringLiteral("Акты проверок")});
+  QFile picture(dir_->filePath(QStringLiteral("photo.jpg")));
+  ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+  picture.write(QByteArray("\xFF\xD8\xFF\xE0 picture", 14));
+  picture.close();
+  const QString photo = doc({QStringLiteral("doc-new"), QStringLiteral("--picture"),
+                             picture.fileName(), QStringLiteral("--folder"), folder,
+                             QStringLiteral("--name"), QStringLiteral("Фото трапа")});
+  doc({QStringLiteral("doc-delete"), QStringLiteral("--keys"), photo});
+
+  const AdminRun listed = admin({QStringLiteral("--installation"), root_, QStringLiteral("journal"),
+                                 QStringLiteral("--vessel"), vessel});
+  ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+  QStringList texts;
+  for (const QString& line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
+    EXPECT_EQ(line.section(u'\t', 1, 1), QStringLiteral("MASTER")) << line.toStdString();
+    texts << line.section(u'\t', 2);
+  }
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("New Folder Акты проверок"),
+                                QStringLiteral("New Document Фото трапа"),
+                                QStringLiteral("Delete Document Фото трапа")}));
+
+  // Recording off: the commands work and the journal stays as it was.
+  const QString settings = join_path(root_, QStringLiteral("rada.mem"));
+  Globals g;
+  ASSERT_TRUE(read_settings_file(settings, g).file_found);
+  g.SPR_jour = QStringLiteral("NO");
+  ASSERT_TRUE(write_settings_file(settings, g).ok());
+  doc({QStringLiteral("doc-folder"), QStringLiteral("--name"), QStringLiteral("Без журнала")});
+  const AdminRun after = admin({QStringLiteral("--installation"), root_, QStringLiteral("journal"),
+                                QStringLiteral("--vessel"), vessel});
+  EXPECT_EQ(after.out, listed.out);
 }
 
 }  // namespace
