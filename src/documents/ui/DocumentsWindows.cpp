@@ -50,6 +50,8 @@ void register_documents_windows(WindowRegistry& registry) {
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
   // "Печать Списка Шаблонов".
   on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
+  // The journal button ComPrintMsg, by name for scripted starts.
+  on_window("oFormIsm.ComPrintMsg", [](IsmWindow& w, const QStringList&) { w.print_messages(); });
 }
 
 }  // namespace ism

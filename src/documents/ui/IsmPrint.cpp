@@ -9,6 +9,8 @@ namespace ism {
 
 namespace {
 
+// The preview belongs to the main window, not to this one: the program may release this window
+// while the preview is open (at the end of a non-interactive start).
 void preview(IsmHost& host, const QString& name, const ReportSource& rows,
              const ReportProperties& props, QWidget* parent) {
   const ReportWriter writer = program_report_writer();
@@ -25,7 +27,7 @@ void preview(IsmHost& host, const QString& name, const ReportSource& rows,
 void IsmWindow::print_tree() {
   PrintBuffer print;
   const ReportProperties props = project_report(env_, print, chrl_);
-  preview(host_, QStringLiteral("PROJECT"), print, props, this);
+  preview(host_, QStringLiteral("PROJECT"), print, props, window());
 }
 
 void IsmWindow::print_messages() {
@@ -35,7 +37,7 @@ void IsmWindow::print_messages() {
   operative_side_->refresh_oleuser({}, QStringLiteral("PRINT"), &print);
   ReportProperties props = document_print_properties(g_, env_.clock);
   props.print_zag = userdocs_heading(operative_side_->mves(), operative_side_->working_year());
-  preview(host_, QStringLiteral("USERDOCS"), print, props, this);
+  preview(host_, QStringLiteral("USERDOCS"), print, props, window());
 }
 
 }  // namespace ism
