@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Application.h"
+#include "data/UserJournal.h"
 #include "platform/ProgramExit.h"
 
 namespace ism {
@@ -137,6 +138,9 @@ AdminDialog::AdminDialog(Application& app, const QString& mode, QWidget* parent)
   outlook_ = new QCheckBox(QStringLiteral("USE Outlook Express in Mail module"));
   outlook_->setObjectName(QStringLiteral("SPR_outlook"));
   gl->addWidget(outlook_);
+  journal_ = new QCheckBox(QStringLiteral("Record users' actions in the journal"));
+  journal_->setObjectName(QStringLiteral("SPR_jour"));
+  gl->addWidget(journal_);
   gl->addStretch();
   pages_->addTab(general, QStringLiteral("GENERAL"));
 
@@ -260,6 +264,7 @@ void AdminDialog::load_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) e->setText(g.*m);
   outlook_->setChecked(g.SPR_outlook != 0);
+  journal_->setChecked(journal_on(g));
   for (const auto& [e, member] : passwords_) {
     e->setText((g.*member).is_empty() ? QString() : kPasswordMask);
     e->setProperty("edited", false);
@@ -271,6 +276,7 @@ void AdminDialog::store_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) g.*m = e->text();
   g.SPR_outlook = outlook_->isChecked() ? 1 : 0;
+  g.SPR_jour = journal_->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO");
   for (const auto& [e, member] : passwords_)
     if (e->property("edited").toBool()) g.*member = HashedPassword::from_plain(e->text());
 }
