@@ -37,7 +37,6 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!select_doc.isEmpty()) w->operative().refresh_oleuser(select_doc);
     return w;
   });
-<<<<<<< HEAD
 
   // The menu items of "Оперативная информация" that act on the open documents window.
   auto on_window = [&registry](const char* name,
@@ -60,7 +59,6 @@ void register_documents_windows(WindowRegistry& registry) {
   on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
   // The journal button ComPrintMsg, by name for scripted starts.
   on_window("oFormIsm.ComPrintMsg", [](IsmWindow& w, const QStringList&) { w.print_messages(); });
-=======
   // The viewers beside the documents window; without it they have nothing to show.
   registry.add_window(QStringLiteral("pages"), [](AppHost& app, const QString&) -> QWidget* {
     auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
@@ -77,7 +75,6 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!ism) return nullptr;
     return new TechrepWindow(app.globals(), app.prompter(), ism);
   });
->>>>>>> f9d96b5dcfc77356d4cbc409f575042d4f05c158
 }
 
 }  // namespace ism
