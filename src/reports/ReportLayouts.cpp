@@ -2,6 +2,7 @@
 
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
+#include "reports/ReportPagesLayout.h"
 #include "reports/ReportPictureLayout.h"
 #include "reports/ReportTableLayout.h"
 
@@ -34,6 +35,9 @@ const ReportLayouts& ReportLayouts::program() {
     for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
       l.add(QString::fromLatin1(name),
             std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
+    // Every page of a template element ("Печать Всего Документа"), book and album.
+    l.add(QStringLiteral("PAGES"), std::make_shared<ReportPagesLayout>(QPageLayout::Portrait));
+    l.add(QStringLiteral("PAGESHOR"), std::make_shared<ReportPagesLayout>(QPageLayout::Landscape));
     // The list of templates with their filling rules (menu "Печать Списка Шаблонов").
     l.add(QStringLiteral("PROJECT"),
           std::make_shared<ReportTableLayout>(

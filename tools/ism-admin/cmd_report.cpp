@@ -3,6 +3,9 @@
 //   PROJECT --base N [--section M]          the list of templates with their filling rules
 //   USERDOCS --vessel NAME --year YYYY [--month M]   the mail and documents journal
 //   Journal [--vessel NAME] --year YYYY [--user NAME] [--from D --to D]   the user journal
+//   PAGES --base N --section M --key K      every page of a template element
+//   DOCUMENT --vessel NAME --year YYYY --key K   the first page of an operative document (as
+//                                           DOCUMENT, DOCUMHOR, IMAGE or IMAGEHOR by the record)
 // In the office --vessel chooses the branch; on board it is the installation's own.
 #include <QDir>
 #include <cstdio>
@@ -15,10 +18,12 @@
 #include "documents/OperativeVessels.h"
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
+#include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
 #include "reports/IsmremReport.h"
 #include "reports/ReportIsmremRows.h"
 #include "reports/ui/ReportPreview.h"
+#include "settings/CommonProcedures.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 
@@ -26,10 +31,12 @@ namespace ism::admin {
 namespace {
 
 struct Report final : Command {
-  QString report, pdf, vessel, user, from, to;
+  QString report, pdf, vessel, user, from, to, key;
   int base = 0, section = 0, year = 0, month = 0;
   void setup(CLI::App& cmd) override {
-    add_option(cmd, "NAME", report, "the report (ISMREM, PROJECT, USERDOCS, Journal)")->required();
+    add_option(cmd, "NAME", report,
+               "the report (ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT)")
+        ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
     cmd.add_option("--base", base, "PROJECT: the base 1..5 (default: all)");
     cmd.add_option("--section", section, "PROJECT: the section of the base (default: all)");
@@ -42,12 +49,21 @@ struct Report final : Command {
         ->type_name("YYYY-MM-DD");
     add_option(cmd, "--to", to, "Journal: the last day (default: today or 31 December)")
         ->type_name("YYYY-MM-DD");
+    add_option(cmd, "--key", key, "PAGES, DOCUMENT: the element's or document's key (3_)")
+        ->type_name("K");
   }
   int run(Context& ctx) override;
   int run_documents(Context& ctx, const QString& name);
   int write(const QString& name, const ReportSource& rows, const ReportProperties& props,
             qsizetype count, const char* what);
 };
+
+// "3" or "3_": the key as stored.
+QString key_of_text(const QString& text) {
+  QString k = text.trimmed();
+  if (!k.isEmpty() && !k.endsWith(u'_')) k += u'_';
+  return k;
+}
 
 int Report::write(const QString& name, const ReportSource& rows, const ReportProperties& props,
                   qsizetype count, const char* what) {
@@ -70,8 +86,45 @@ int Report::run_documents(Context& ctx, const QString& name) {
     const ReportProperties props = project_report(env, print, false, base, section);
     return write(name, print, props, print.size(), "rows");
   }
+  if (name == QLatin1String("PAGES")) {
+    if (base < 1 || base > 5 || section < 1 || section > 12 || key.trimmed().isEmpty())
+      return fail(QStringLiteral("report: PAGES needs --base, --section and --key"));
+    env.g.dir_bas = env.g.base_dir(base);
+    DocumentRenderer renderer(renderer_options_for(env.g.dir_tmp.trimmed()));
+    const QString work =
+        join_path(env.g.dir_tmp.trimmed(), QStringLiteral("P") + NAME_TMP(s->clock));
+    PagesPrint pages = pages_report(env, renderer, section, key_of_text(key), work);
+    struct Cleanup {
+      QString dir;
+      ~Cleanup() { QDir(dir).removeRecursively(); }
+    } cleanup{work};
+    if (!pages.error.isEmpty()) return fail(QStringLiteral("report: ") + pages.error);
+    return write(pages.layout, pages.rows, pages.props, pages.rows.size(), "pages");
+  }
   if (year < kJournalFirstYear || year > 9999)
     return fail(QStringLiteral("report: --year YYYY is required"));
+  if (name == QLatin1String("DOCUMENT")) {
+    if (key.trimmed().isEmpty()) return fail(QStringLiteral("report: DOCUMENT needs --key"));
+    QString branch = QStringLiteral("VES_DATA");
+    QString shown = env.g.SPR_city.trimmed();
+    if (!env.g.is_ship) {
+      shown = vessel.trimmed().toUpper();
+      branch = vessel_branch(env, shown);
+      if (branch.isEmpty())
+        return fail(QStringLiteral("report: vessel %1 not found").arg(vessel.trimmed()));
+    }
+    env.g.cur_year = branch;
+    env.g.cur_year_fixt = QString::number(year);
+    DocumentRenderer renderer(renderer_options_for(env.g.dir_tmp.trimmed()));
+    const FirstPagePrint first = first_page_report(env, renderer, shown, key_of_text(key));
+    if (!first.error.isEmpty()) return fail(QStringLiteral("report: ") + first.error);
+    if (first.nothing)
+      return fail(QStringLiteral("report: document %1 holds no picture or document; nothing "
+                                 "is printed")
+                      .arg(key.trimmed()));
+    const MemoryReportSource none;
+    return write(first.layout, none, first.props, 1, "page");
+  }
   if (name == QLatin1String("USERDOCS")) {
     if (month < 0 || month > 12) return fail(QStringLiteral("report: --month is 1..12"));
     if (!env.g.is_ship && vessel.trimmed().isEmpty())
@@ -121,7 +174,8 @@ int Report::run(Context& ctx) {
   const QString name = report.trimmed().toUpper();
   if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
   if (name == QLatin1String("PROJECT") || name == QLatin1String("USERDOCS") ||
-      name == QLatin1String("JOURNAL"))
+      name == QLatin1String("JOURNAL") || name == QLatin1String("PAGES") ||
+      name == QLatin1String("DOCUMENT"))
     return run_documents(ctx, name);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
@@ -160,6 +214,7 @@ int Report::run(Context& ctx) {
 }  // namespace
 
 ISM_ADMIN_COMMAND(Report, "report",
-                  "a report as PDF: ISMREM, PROJECT, USERDOCS, Journal (see report --help)");
+                  "a report as PDF: ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT (see "
+                  "report --help)");
 
 }  // namespace ism::admin
