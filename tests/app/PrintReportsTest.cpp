@@ -42,6 +42,21 @@ AdminRun admin(const QStringList& args) {
   return r;
 }
 
+// The page of each picture of a PDF, as pdfimages lists them.
+QList<int> images_by_page(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+  p.waitForFinished(30000);
+  QList<int> pages;
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+  for (const QString& line : lines.mid(2)) {
+    bool ok = false;
+    const int page = line.simplified().section(u' ', 0, 0).toInt(&ok);
+    if (ok) pages << page;
+  }
+  return pages;
+}
+
 class PrintReportsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -262,6 +277,60 @@ TEST_F(PrintReportsTest, TheHeadlessDocumentCommandsLeaveOneRowEachAndNoneWhenOf
   const AdminRun after = admin({QStringLiteral("--installation"), root_, QStringLiteral("journal"),
                                 QStringLiteral("--vessel"), vessel});
   EXPECT_EQ(after.out, listed.out);
+}
+
+TEST_F(PrintReportsTest, APagesReportNumbersEveryPageOfTheElementInTheManual) {
+  // Element 11_ of the company base's first section: four page documents after nine pages of
+  // the elements before it.
+  const QString text =
+      report({"report", "PAGES", "--base", "1", "--section", "1", "--key", "11"}, "pages.pdf");
+  EXPECT_EQ(test::pdf_pages(pdf("pages.pdf")), 4);
+  // Each page holds its page drawn by the renderer.
+  EXPECT_EQ(images_by_page(pdf("pages.pdf")), (QList<int>{1, 2, 3, 4}));
+  const QRegularExpression numbers(QStringLiteral("Страница (\\d+) из (\\d+)"));
+  QList<int> pages;
+  int total = 0;
+  for (auto it = numbers.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    pages << m.captured(1).toInt();
+    total = m.captured(2).toInt();
+  }
+  ASSERT_EQ(pages.size(), 4) << text.toStdString();
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(pages[i], pages[0] + i);
+  EXPECT_GT(pages[0], 1);
+  EXPECT_GE(total, pages[3]);
+
+  const AdminRun none =
+      admin({QStringLiteral("--installation"), root_, QStringLiteral("report"),
+             QStringLiteral("PAGES"), QStringLiteral("--base"), QStringLiteral("1"),
+             QStringLiteral("--section"), QStringLiteral("1"), QStringLiteral("--key"),
+             QStringLiteral("999"), QStringLiteral("--pdf"), pdf("x.pdf")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(none.err.contains(QStringLiteral("element 999_ is not in section 1")))
+      << none.err.toStdString();
+}
+
+TEST_F(PrintReportsTest, TheFirstPageOfAnOperativeDocumentByItsKind) {
+  const QString y = QString::number(QDate::currentDate().year());
+  const QStringList where{"--vessel", kVessel, "--year", y};
+  // A filled form: the first page of the word-processor document through the renderer.
+  const QString form = report(QStringList{"report", "DOCUMENT", "--key", "6"} + where, "form.pdf");
+  EXPECT_TRUE(form.contains(QStringLiteral("[ %1 ]").arg(kVessel)));
+  EXPECT_TRUE(form.contains(QStringLiteral("Отчёт о внутренней проверке"))) << form.toStdString();
+  EXPECT_EQ(images_by_page(pdf("form.pdf")), (QList<int>{1}));
+  // A picture document.
+  const QString photo =
+      report(QStringList{"report", "DOCUMENT", "--key", "367"} + where, "photo.pdf");
+  EXPECT_TRUE(photo.contains(QStringLiteral("Фото: повреждение лееров")));
+  // A folder without a picture prints nothing.
+  QStringList folder{QStringLiteral("--installation"), root_,
+                     QStringLiteral("report"),         QStringLiteral("DOCUMENT"),
+                     QStringLiteral("--key"),          QStringLiteral("1")};
+  folder << where << QStringLiteral("--pdf") << pdf("folder.pdf");
+  const AdminRun r = admin(folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("nothing is printed"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf("folder.pdf")));
 }
 
 }  // namespace
