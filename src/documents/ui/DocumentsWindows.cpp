@@ -59,6 +59,12 @@ void register_documents_windows(WindowRegistry& registry) {
   on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
   // The journal button ComPrintMsg, by name for scripted starts.
   on_window("oFormIsm.ComPrintMsg", [](IsmWindow& w, const QStringList&) { w.print_messages(); });
+  // "Печать Всего Документа" and the operative document viewer's first-page print (VIEW/PRINT).
+  on_window("oFormPages.print_com2.do_rep",
+            [](IsmWindow& w, const QStringList&) { w.print_pages(); });
+  on_window("oFormIsm.Print_com2.do_rep", [](IsmWindow& w, const QStringList& args) {
+    w.print_first_page(args.value(0, QStringLiteral("VIEW")));
+  });
   // The viewers beside the documents window; without it they have nothing to show.
   registry.add_window(QStringLiteral("pages"), [](AppHost& app, const QString&) -> QWidget* {
     auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
