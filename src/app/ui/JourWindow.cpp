@@ -114,6 +114,8 @@ JourWindow::JourWindow(Application& app, QWidget* parent)
 
 JourWindow::~JourWindow() = default;
 
+bool JourWindow::print(const QString& what_do) { return print_->do_rep(what_do); }
+
 void JourWindow::show_period() {
   const QSignalBlocker b1(period_), b2(from_), b3(to_);
   period_->setChecked(view_->period());

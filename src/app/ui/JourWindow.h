@@ -27,6 +27,8 @@ class JourWindow final : public QDialog {
   ~JourWindow() override;
 
   JournalView& view() { return *view_; }
+  // The print buttons: "VIEW" previews the report "Journal", any other action prints it.
+  bool print(const QString& what_do);
   QTableWidget* grid() const { return grid_; }
 
  private:
