@@ -77,6 +77,12 @@ JourWindow::JourWindow(Application& app, QWidget* parent)
     user_->addItem(it.value(), it.key());
     if (it.key() == me) user_->setCurrentIndex(user_->count() - 1);
   }
+  // A user the list does not hold (yet) is shown by code, so the field says whose entries
+  // these are.
+  if (!me.isEmpty() && user_->currentIndex() == 0) {
+    user_->addItem(me, me);
+    user_->setCurrentIndex(user_->count() - 1);
+  }
   year_->setValue(view_->year());
   show_period();
   show_rows();
