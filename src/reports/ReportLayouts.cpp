@@ -1,9 +1,11 @@
 #include "reports/ReportLayouts.h"
 
+#include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportPagesLayout.h"
 #include "reports/ReportPictureLayout.h"
+#include "reports/ReportRegisterLayout.h"
 #include "reports/ReportTableLayout.h"
 
 namespace ism {
@@ -63,6 +65,18 @@ const ReportLayouts& ReportLayouts::program() {
                   {QStringLiteral("Дата     Время"), QStringLiteral("text1"), 15},
                   {QStringLiteral("Пользователь"), QStringLiteral("zag"), 13},
                   {QStringLiteral("Действия"), QStringLiteral("text"), 50}}));
+    // The analysis of key areas: plan, fact per checklist, assessment.
+    l.add(QStringLiteral("FACTORS"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Plan));
+    l.add(QStringLiteral("ANALYS"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Fact));
+    l.add(QStringLiteral("TOT_AN"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Assessment));
+    // The nonconformities register and the crew list.
+    l.add(QStringLiteral("NONCONF"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Nonconf));
+    l.add(QStringLiteral("OFFICER"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Officer));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

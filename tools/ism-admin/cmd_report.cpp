@@ -6,6 +6,9 @@
 //   PAGES --base N --section M --key K      every page of a template element
 //   DOCUMENT --vessel NAME --year YYYY --key K   the first page of an operative document (as
 //                                           DOCUMENT, DOCUMHOR, IMAGE or IMAGEHOR by the record)
+//   FACTORS, ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, NONCONF, OFFICER [--vessel] [--year]
+//                                           the analysis of key areas and the nonconformities
+//                                           register (quality_reports.h)
 // In the office --vessel chooses the branch; on board it is the installation's own.
 #include <QDir>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
+#include "quality_reports.h"
 #include "reports/IsmremReport.h"
 #include "reports/ReportIsmremRows.h"
 #include "reports/ui/ReportPreview.h"
@@ -31,18 +35,20 @@ namespace ism::admin {
 namespace {
 
 struct Report final : Command {
-  QString report, pdf, vessel, user, from, to, key;
-  int base = 0, section = 0, year = 0, month = 0;
+  QString report, pdf, user, from, to, key;
+  std::optional<QString> vessel, year;
+  int base = 0, section = 0, month = 0;
   void setup(CLI::App& cmd) override {
     add_option(cmd, "NAME", report,
-               "the report (ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT)")
+               "the report (ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT, FACTORS, "
+               "ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, NONCONF, OFFICER)")
         ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
-    cmd.add_option("--base", base, "PROJECT: the base 1..5 (default: all)");
-    cmd.add_option("--section", section, "PROJECT: the section of the base (default: all)");
-    add_option(cmd, "--vessel", vessel, "USERDOCS, Journal: the vessel or department (office)")
-        ->type_name("NAME");
-    cmd.add_option("--year", year, "USERDOCS, Journal: the year")->type_name("YYYY");
+    cmd.add_option("--base", base, "PROJECT, PAGES: the base 1..5 (PROJECT default: all)");
+    cmd.add_option("--section", section, "PROJECT, PAGES: the section of the base");
+    add_option(cmd, "--vessel", vessel, "the vessel or department (office)")->type_name("NAME");
+    add_option(cmd, "--year", year, "the year (analysis and register default: the current one)")
+        ->type_name("YYYY");
     cmd.add_option("--month", month, "USERDOCS: the month 1..12 (default: all)");
     add_option(cmd, "--user", user, "Journal: only this user's entries")->type_name("NAME");
     add_option(cmd, "--from", from, "Journal: the first day (default: 1 January)")
@@ -75,6 +81,8 @@ int Report::write(const QString& name, const ReportSource& rows, const ReportPro
 }
 
 int Report::run_documents(Context& ctx, const QString& name) {
+  const QString vessel = this->vessel.value_or(QString());
+  const int year = this->year ? this->year->trimmed().toInt() : 0;
   auto s = open_data_session(ctx);
   if (!s) return 1;
   DataEnv& env = *s->env;
@@ -177,6 +185,7 @@ int Report::run(Context& ctx) {
       name == QLatin1String("JOURNAL") || name == QLatin1String("PAGES") ||
       name == QLatin1String("DOCUMENT"))
     return run_documents(ctx, name);
+  if (is_quality_report(name)) return quality_report(ctx, name, vessel, year, pdf);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
 
@@ -214,7 +223,7 @@ int Report::run(Context& ctx) {
 }  // namespace
 
 ISM_ADMIN_COMMAND(Report, "report",
-                  "a report as PDF: ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT (see "
-                  "report --help)");
+                  "a report as PDF: ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT, the "
+                  "analysis of key areas, the register (see report --help)");
 
 }  // namespace ism::admin

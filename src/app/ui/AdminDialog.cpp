@@ -141,6 +141,11 @@ AdminDialog::AdminDialog(Application& app, const QString& mode, QWidget* parent)
   journal_ = new QCheckBox(QStringLiteral("Record users' actions in the journal"));
   journal_->setObjectName(QStringLiteral("SPR_jour"));
   gl->addWidget(journal_);
+  // The workstation's own choice, kept with the user's configuration, not in the settings file.
+  restore_windows_ = new QCheckBox(QStringLiteral("Open the windows of the last session"));
+  restore_windows_->setObjectName(QStringLiteral("restore_windows"));
+  restore_windows_->setVisible(app_.session() != nullptr);
+  gl->addWidget(restore_windows_);
   gl->addStretch();
   pages_->addTab(general, QStringLiteral("GENERAL"));
 
@@ -265,6 +270,8 @@ void AdminDialog::load_fields() {
     if (auto m = member_of(name)) e->setText(g.*m);
   outlook_->setChecked(g.SPR_outlook != 0);
   journal_->setChecked(journal_on(g));
+  if (WindowSession* s = app_.session())
+    restore_windows_->setChecked(s->restore_windows(g.user_name));
   for (const auto& [e, member] : passwords_) {
     e->setText((g.*member).is_empty() ? QString() : kPasswordMask);
     e->setProperty("edited", false);
@@ -277,6 +284,8 @@ void AdminDialog::store_fields() {
     if (auto m = member_of(name)) g.*m = e->text();
   g.SPR_outlook = outlook_->isChecked() ? 1 : 0;
   g.SPR_jour = journal_->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO");
+  if (WindowSession* s = app_.session())
+    s->set_restore_windows(g.user_name, restore_windows_->isChecked());
   for (const auto& [e, member] : passwords_)
     if (e->property("edited").toBool()) g.*member = HashedPassword::from_plain(e->text());
 }

@@ -69,6 +69,7 @@ class AdminDialog final : public QDialog {
   QLabel* city_label_;
   QCheckBox* outlook_;
   QCheckBox* journal_ = nullptr;  // SPR_jour
+  QCheckBox* restore_windows_;
   QList<QPair<QString, QLineEdit*>> fields_;
   QList<QPair<QLineEdit*, HashedPassword Globals::*>> passwords_;
 };

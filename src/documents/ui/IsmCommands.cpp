@@ -8,6 +8,7 @@
 #include "documents/OperativeCommands.h"
 #include "documents/TemplateFile.h"
 #include "documents/ui/HeaderDialog.h"
+#include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 #include "platform/Prompter.h"
 
@@ -39,6 +40,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       break;
     case C::Row1_ComDelMail:
       del_income();
+      break;
+    case C::Row2_ComNConf:
+      // The nonconformities register follows this window's vessel and year.
+      if (host_.window_available(QStringLiteral("non_conf")))
+        host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
