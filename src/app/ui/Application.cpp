@@ -367,7 +367,8 @@ QWidget* Application::DoSinglForm(const QString& name, bool close, const QString
     connect(dialog, &QObject::destroyed, this, [this] { prev_close(true); });
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
-    if (main_window_) {
+    // A form that places itself says so with the property "placed".
+    if (main_window_ && !dialog->property("placed").toBool()) {
       const QRect r = main_window_->geometry();
       dialog->move(r.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     }

@@ -1,7 +1,6 @@
 #include "app/ui/JourWindow.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +10,7 @@
 
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
+#include "references/ui/RefCall.h"
 #include "reports/ui/PrintCom.h"
 
 namespace ism {
@@ -28,13 +28,24 @@ JourWindow::JourWindow(Application& app, QWidget* parent)
   setModal(true);
   const int height = parent ? parent->height() - 30 : 600;
   setFixedSize(kWidth, height);
+  // At the top left corner of the main window.
   if (parent) move(parent->mapToGlobal(QPoint(0, 0)));
+  setProperty("placed", true);
 
   auto* user_label = new QLabel(QStringLiteral("Пользователь"), this);
   user_label->setGeometry(4, 6, 90, 22);
-  user_ = new QComboBox(this);
+  // The user of the filter: a code of the users reference; an empty field is every user.
+  user_ = new RefCall(env_, QStringLiteral("V_NJUR"), this);
   user_->setGeometry(96, 6, 150, 22);
-  user_->addItem(QStringLiteral("(все)"), QString());
+  LookupField& f = user_->field();
+  f.cl_parent = QStringLiteral("FORM");
+  f.len_code = 4;
+  f.code_target.kind = LookupTarget::Variable;
+  f.code_target.get = [this] { return view_->user_code(); };
+  f.code_target.set = [this](const QString& code) {
+    view_->set_user(code);
+    show_rows();
+  };
   year_ = new QSpinBox(this);
   year_->setGeometry(252, 6, 64, 22);
   year_->setRange(kJournalFirstYear, view_->year_maximum());
@@ -66,31 +77,18 @@ JourWindow::JourWindow(Application& app, QWidget* parent)
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  grid_->setColumnWidth(0, 130);
+  grid_->setColumnWidth(0, 150);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
   grid_->setWordWrap(false);
-  grid_->setColumnWidth(1, 80);
+  grid_->setColumnWidth(1, 90);
 
   view_->open();
   // The users of the list, by name; the current user is chosen.
-  const QString me = view_->user_code();
-  for (auto it = view_->users().begin(); it != view_->users().end(); ++it) {
-    user_->addItem(it.value(), it.key());
-    if (it.key() == me) user_->setCurrentIndex(user_->count() - 1);
-  }
-  // A user the list does not hold (yet) is shown by code, so the field says whose entries
-  // these are.
-  if (!me.isEmpty() && user_->currentIndex() == 0) {
-    user_->addItem(me, me);
-    user_->setCurrentIndex(user_->count() - 1);
-  }
+  user_->initname();
   year_->setValue(view_->year());
   show_period();
   show_rows();
 
-  connect(user_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    view_->set_user(user_->itemData(i).toString());
-    show_rows();
-  });
   // Enter loads the typed year; leaving the field otherwise puts the shown year back.
   connect(year_, &QSpinBox::editingFinished, this, [this] {
     if (!view_->load_year(year_->value())) year_->setValue(view_->year());

@@ -10,7 +10,6 @@
 #include "data/DataEnv.h"
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QSpinBox;
 class QTableWidget;
@@ -19,6 +18,7 @@ namespace ism {
 
 class Application;
 class PrintCom;
+class RefCall;
 
 class JourWindow final : public QDialog {
   Q_OBJECT
@@ -30,6 +30,7 @@ class JourWindow final : public QDialog {
   // The print buttons: "VIEW" previews the report "Journal", any other action prints it.
   bool print(const QString& what_do);
   QTableWidget* grid() const { return grid_; }
+  RefCall* user_field() const { return user_; }
 
  private:
   void show_rows();
@@ -40,7 +41,7 @@ class JourWindow final : public QDialog {
   Pause pause_;
   DataEnv env_;
   std::unique_ptr<JournalView> view_;
-  QComboBox* user_ = nullptr;
+  RefCall* user_ = nullptr;  // the users reference "V_NJUR"
   QSpinBox* year_ = nullptr;
   QCheckBox* period_ = nullptr;
   QDateEdit* from_ = nullptr;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
@@ -13,8 +12,11 @@
 #include "app/ApplicationTestInstallation.h"
 #include "app/ui/Application.h"
 #include "app/ui/JourWindow.h"
+#include "data/Opener.h"
 #include "data/UserJournal.h"
 #include "platform/ScriptedPrompter.h"
+#include "references/ui/RefCall.h"
+#include "xbase/Table.h"
 
 namespace ism {
 namespace {
@@ -30,6 +32,24 @@ TEST(JourWindowTest, ShowsTheUsersEntriesAndFollowsThePeriodAndUser) {
   Application app(g, prompter, clock, o, inst.root());
   g.SPR_user = g.SPR_soft = inst.root();
   QDir(inst.root()).mkpath(QStringLiteral("VES_DATA"));
+  // The users reference of the user field.
+  const QString users = inst.path(QStringLiteral("CLASS/userlist.dbf"));
+  QFile::remove(users);
+  ASSERT_TRUE(create_table(users, {{"us_name", 'C', 8},
+                                   {"us_code", 'C', 4},
+                                   {"user1", 'N', 14},
+                                   {"user2", 'N', 14},
+                                   {"user3", 'N', 14}})
+                  .ok());
+  {
+    auto t = xbase::Table::open(users.toStdString(), {});
+    ASSERT_TRUE(t.ok());
+    for (auto [name, code] : {std::pair{"IVANOV", "0001"}, std::pair{"PETROV", "0002"}}) {
+      ASSERT_TRUE((*t)->append_blank().ok());
+      ASSERT_TRUE((*t)->replace(0, xbase::Value{std::string(name)}).ok());
+      ASSERT_TRUE((*t)->replace(1, xbase::Value{std::string(code)}).ok());
+    }
+  }
   for (auto [user, day, text] : {std::tuple{"0001", 10, "Login"}, std::tuple{"0002", 20, "Login"},
                                  std::tuple{"0001", 4, "Edit Document Акт"}}) {
     g.user_code = QString::fromLatin1(user);
@@ -62,10 +82,15 @@ TEST(JourWindowTest, ShowsTheUsersEntriesAndFollowsThePeriodAndUser) {
   dates[0]->setDate(QDate(2024, 3, 1));
   ASSERT_EQ(grid->rowCount(), 1);
   EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Edit Document Акт"));
-  // Every user.
-  auto* users = w.findChild<QComboBox*>();
-  users->setCurrentIndex(0);
+  // The user field names the current user; another user by name, then an empty field for all.
+  EXPECT_EQ(w.user_field()->ref_name()->text().trimmed(), QStringLiteral("IVANOV"));
   dates[0]->setDate(QDate(2024, 1, 1));
+  w.user_field()->ref_name()->setText(QStringLiteral("PETROV"));
+  ASSERT_TRUE(w.user_field()->storclas(QStringLiteral("CHECK")));
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("PETROV"));
+  w.user_field()->ref_name()->clear();
+  w.user_field()->storclas(QStringLiteral("CHECK"));
   EXPECT_EQ(grid->rowCount(), 3);
 
   // A year without a directory: No keeps the shown year, Yes makes it and shows it empty.
