@@ -1,6 +1,7 @@
 #include "documents/ui/DocumentsWindows.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
@@ -76,6 +77,12 @@ void register_documents_windows(WindowRegistry& registry) {
     auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
     if (!ism) return nullptr;
     auto* w = new PagesWindow(app.globals(), app.prompter(), ism);
+    // Its print button prints every page of the element, as the menu's "Печать Всего Документа".
+    if (auto* print = w->findChild<QToolButton*>(QStringLiteral("print_com2"))) {
+      print->setEnabled(true);
+      print->setToolTip(QStringLiteral("Печать Всего Документа"));
+      QObject::connect(print, &QToolButton::clicked, ism, [ism] { ism->print_pages(); });
+    }
     if (!ism->Check1()->isChecked()) {
       const QSignalBlocker block(ism->Check1());
       ism->Check1()->setChecked(true);
