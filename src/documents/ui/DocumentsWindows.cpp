@@ -1,7 +1,10 @@
 #include "documents/ui/DocumentsWindows.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
@@ -12,6 +15,41 @@
 #include "settings/WindowRegistry.h"
 
 namespace ism {
+
+namespace {
+
+// The first-page print control Print_com2 above the operative document viewer: print and
+// preview of the first page of the document it shows.
+void add_first_page_print(QWidget& viewer, IsmWindow& ism) {
+  auto* column = qobject_cast<QVBoxLayout*>(viewer.layout());
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  const struct {
+    const char* name;
+    const char* tooltip;
+    const char* action;
+    QStyle::StandardPixmap icon;
+  } kButtons[] = {
+      {"ComPrint", "Печать Первой Страницы", "PRINT", QStyle::SP_DialogSaveButton},
+      {"comPreview", "Просмотр  Первой Страницы", "VIEW", QStyle::SP_FileDialogContentsView},
+  };
+  for (const auto& b : kButtons) {
+    auto* button = new QToolButton(&viewer);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setToolTip(QString::fromUtf8(b.tooltip));
+    button->setIcon(viewer.style()->standardIcon(b.icon));
+    button->setAutoRaise(true);
+    const QString action = QString::fromLatin1(b.action);
+    QObject::connect(button, &QToolButton::clicked, &ism,
+                     [&ism, action] { ism.print_first_page(action); });
+    row->addWidget(button);
+  }
+  row->addStretch();
+  column->insertLayout(0, row);
+}
+
+}  // namespace
 
 void register_documents_windows(WindowRegistry& registry) {
   registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString& mode) -> QWidget* {
@@ -92,7 +130,9 @@ void register_documents_windows(WindowRegistry& registry) {
   registry.add_window(QStringLiteral("techrep"), [](AppHost& app, const QString&) -> QWidget* {
     auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
     if (!ism) return nullptr;
-    return new TechrepWindow(app.globals(), app.prompter(), ism);
+    auto* w = new TechrepWindow(app.globals(), app.prompter(), ism);
+    add_first_page_print(*w, *ism);
+    return w;
   });
 }
 
