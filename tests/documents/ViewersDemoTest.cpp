@@ -67,6 +67,10 @@ class ViewersDemoTest : public ::testing::Test {
     };
     for (auto st = table.top(); st.ok() && !table.eof(); st = table.skip(1)) {
       const QString key = text("doc_key"), typ = text("typ_doc");
+      if (typ == "D" && doc_c_.isEmpty() && !doc_b_.isEmpty() && key != doc_b_ && key != doc_a_) {
+        doc_c_ = key;
+        doc_c_recno_ = table.recno();
+      }
       if (typ == "D" && doc_a_.isEmpty()) {
         doc_a_ = key;
         doc_a_recno_ = table.recno();
@@ -76,7 +80,7 @@ class ViewersDemoTest : public ::testing::Test {
       if (typ == "I" && picture_.isEmpty()) picture_ = key;
       if (text("condition") == "R" && received_.isEmpty()) received_ = key;
     }
-    ASSERT_FALSE(doc_a_.isEmpty() || doc_b_.isEmpty() || picture_.isEmpty() || received_.isEmpty());
+    ASSERT_FALSE(doc_a_.isEmpty() || doc_b_.isEmpty() || doc_c_.isEmpty());
   }
   QString userdocs() const { return userdocs_path(g_, g_.cur_year, g_.cur_year_fixt); }
   QStringList render_args(const QStringList& where) const {
@@ -92,11 +96,12 @@ class ViewersDemoTest : public ::testing::Test {
   SystemClock clock_;
   Pause pause_;
   std::unique_ptr<DataEnv> env_;
-  QString doc_a_, doc_b_, picture_, received_;
-  uint32_t doc_a_recno_ = 0;
+  QString doc_a_, doc_b_, doc_c_, picture_, received_;
+  uint32_t doc_a_recno_ = 0, doc_c_recno_ = 0;
 };
 
 TEST_F(ViewersDemoTest, RenderCommandDrawsTemplatePagesAndOperativeDocuments) {
+  ASSERT_FALSE(picture_.isEmpty());
   const QString year = QString::number(QDate::currentDate().year());
   const QString png = dir_->filePath("page.png");
   struct Case {
@@ -241,6 +246,7 @@ TEST_F(ViewersDemoTest, EditedDocumentIsStoredBackIntoItsRecord) {
 }
 
 TEST_F(ViewersDemoTest, ShowingAReceivedDocumentClearsItsMarkOnce) {
+  ASSERT_FALSE(received_.isEmpty());
   ShownDocument received = read_shown_document(*env_, received_);
   ASSERT_EQ(received.condition, QStringLiteral("R"));
   ASSERT_TRUE(clear_received_mark(*env_, received_));
@@ -256,7 +262,7 @@ TEST_F(ViewersDemoTest, ClosingPacksOnlyDeletedRecordsAndSkipsWhileAnotherWorkst
     auto t = xbase::Table::open(userdocs().toStdString(), {});
     ASSERT_TRUE(t);
     count = *(*t)->record_count();
-    ASSERT_TRUE((*t)->go(static_cast<uint32_t>(count)).ok() && (*t)->lock_record().ok());
+    ASSERT_TRUE((*t)->go(doc_c_recno_).ok() && (*t)->lock_record().ok());
     ASSERT_TRUE((*t)->set_deleted(true).ok());
     ASSERT_TRUE((*t)->unlock_all().ok());
   }
@@ -277,6 +283,61 @@ TEST_F(ViewersDemoTest, ClosingPacksOnlyDeletedRecordsAndSkipsWhileAnotherWorkst
   auto t = xbase::Table::open(userdocs().toStdString(), {});
   EXPECT_EQ(*(*t)->record_count(), count - 1);
   EXPECT_TRUE(read_shown_document(*env_, doc_a_).found);  // the index still finds the rest
+}
+
+TEST_F(ViewersDemoTest, WhileOneWorkstationEditsADocumentAnotherCanNeitherEditNorDeleteIt) {
+  const QString year = QString::number(QDate::currentDate().year());
+  const QString script = dir_->filePath("slow-editor.sh");
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nsleep 2; printf '{\\\\rtf1 edited}' > \"$1\"; sleep 1\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QStringList edit{"--installation", root_,  "doc-edit", "--vessel", kVessel, "--year", year,
+                         "--key",          doc_b_, "--editor", script};
+  QProcess first;
+  first.start(QStringLiteral(ISM_ADMIN_EXE), edit);
+  ASSERT_TRUE(first.waitForReadyRead(30000));
+  ASSERT_TRUE(first.readLine().startsWith("doc-edit: editing"));
+
+  QString out;
+  EXPECT_EQ(run_admin(edit, &out), 1);
+  EXPECT_TRUE(out.contains("Document is Being Edited Now...")) << out.toStdString();
+  EXPECT_EQ(run_admin({"--installation", root_, "--yes", "doc-delete", "--vessel", kVessel,
+                       "--year", year, "--keys", doc_b_},
+                      &out),
+            1);
+  EXPECT_TRUE(out.contains("Document is Being Edited Now...")) << out.toStdString();
+
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_TRUE(first.readAll().contains("1 changes stored"));
+  EXPECT_EQ(decode_general_field(read_shown_document(*env_, doc_b_).doc_g).document->bytes,
+            QByteArray("{\\rtf1 edited}"));
+}
+
+TEST_F(ViewersDemoTest, AfterACrashEditsAlreadyStoredAreTidiedAndTheOthersKept) {
+  const QByteArray stored =
+      decode_general_field(read_shown_document(*env_, doc_a_).doc_g).document->bytes;
+  // Left by programs that have ended (process numbers no program has here).
+  auto leave = [&](const QString& name, const QByteArray& bytes) {
+    const QString dir = g_.dir_tmp + QStringLiteral("/E%1-%2").arg(name).arg(3999990 + name.size());
+    QDir().mkpath(dir);
+    QFile note(dir + "/record.txt");
+    EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(("table: " + userdocs() + "\nrecord: " + doc_a_ + "\n").toUtf8());
+    QFile file(dir + "/doc.docx");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return dir + "/doc.docx";
+  };
+  const QString same = leave("20260101000000001", stored);
+  const QString changed = leave("20260101000000002x", stored + "more");
+  const QStringList kept = tidy_leftover_edits(g_.dir_tmp);
+  EXPECT_EQ(kept, QStringList{changed});
+  EXPECT_FALSE(QFile::exists(same));
+  EXPECT_TRUE(QFile::exists(changed));
 }
 
 }  // namespace

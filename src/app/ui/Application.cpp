@@ -20,7 +20,6 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
-#include "data/UserJournal.h"
 #include "installation/InstallationOffer.h"
 #include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
@@ -203,7 +202,6 @@ bool Application::identify_user() {
   }
   g_.user_code = out.user_code;
   g_.user_rht = out.user_rht;
-  TO_JOUR(g_, prompter_, clock_, QStringLiteral("Login"));
   return true;
 }
 
@@ -283,7 +281,7 @@ void Application::take_screenshot_when_drawn() {
       if (!watch->since_ready.isValid()) watch->since_ready.start();
       if (watch->since_ready.elapsed() < kDrawnAfterMs) return;
       // Pages still being rendered are waited for, up to a limit, so the picture shows them.
-      if (DocumentRenderer::pending_anywhere() > 0 && watch->since_start.elapsed() < kRenderWaitMs)
+      if (DocumentRenderer::pending_anywhere() > 0 && watch->since_ready.elapsed() < kRenderWaitMs)
         return;
       watch->done = true;
       poll->stop();
@@ -367,8 +365,7 @@ QWidget* Application::DoSinglForm(const QString& name, bool close, const QString
     connect(dialog, &QObject::destroyed, this, [this] { prev_close(true); });
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
-    // A form that places itself says so with the property "placed".
-    if (main_window_ && !dialog->property("placed").toBool()) {
+    if (main_window_) {
       const QRect r = main_window_->geometry();
       dialog->move(r.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     }

@@ -99,6 +99,11 @@ void register_documents_windows(WindowRegistry& registry) {
   on_window("oFormIsm.doc_fold",
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
+  registry.add_command(
+      QStringLiteral("oFormIsm.commandMain1.ComEdit"), [](AppHost& app, const QStringList&) {
+        if (auto* viewer = qobject_cast<TechrepWindow*>(app.form(QStringLiteral("techrep"))))
+          viewer->open_for_editing();
+      });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
   // "Печать Списка Шаблонов".
   on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });

@@ -10,6 +10,7 @@
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -40,6 +41,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       break;
     case C::Row1_ComDelMail:
       del_income();
+      break;
+    case C::Row1_ComEDIT:
+      // The shown document opens in its program; saved changes go back into the record.
+      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+        viewer->open_for_editing();
       break;
     case C::Row2_ComNConf:
       // The nonconformities register follows this window's vessel and year.
