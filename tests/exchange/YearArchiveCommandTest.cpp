@@ -107,8 +107,8 @@ TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte)
   EXPECT_FALSE(QFile::exists(archive()));
   // The archive kept the journal as it was, the backup's row with it; archiving the year moved
   // its journal into the archive, so only the restore adds a row.
-  EXPECT_EQ(journal(), journal_before + QStringList{"Backup Year " + year,
-                                                    "Restore Year " + year + " From Archive"});
+  const QStringList after_archive{"Backup Year " + year, "Restore Year " + year + " From Archive"};
+  EXPECT_EQ(journal(), journal_before + after_archive);
 
   // Restoring the backup over the year keeps what it replaced in RECOVERY.
   const ToolRun refused = admin({"restore-year", backup()});
