@@ -117,10 +117,9 @@ void Application::build_main_window() {
           [this](const QString& c, const QStringList& a) { run_command(c, a); });
   // "Страницы": the pages viewer of the documents window, as its own "VIEW Window" toggle.
   connect(main_window_->toolbar()->check1(), &QCheckBox::toggled, this, [this](bool on) {
+    // Without the documents window there is nothing to switch: it closes its viewer itself.
     if (auto* docs = qobject_cast<IsmWindow*>(form(QStringLiteral("ism"))))
       docs->set_pages_viewer(on);
-    else if (!on)
-      releaseMasFrm({QStringLiteral("pages")});
     refresh_controls();
   });
   refresh_controls();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QDialog>
-#include <vector>
 
 #include "data/DataEnv.h"
 #include "exchange/YearArchive.h"
