@@ -2,6 +2,7 @@
 
 #include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
+#include "reports/ReportDueFormsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportPictureLayout.h"
 #include "reports/ReportRegisterLayout.h"
@@ -47,6 +48,8 @@ const ReportLayouts& ReportLayouts::program() {
           std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Nonconf));
     l.add(QStringLiteral("OFFICER"),
           std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Officer));
+    // The forms due and overdue.
+    l.add(QStringLiteral("DUEFORMS"), std::make_shared<ReportDueFormsLayout>());
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

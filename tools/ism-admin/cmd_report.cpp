@@ -1,12 +1,14 @@
 // ism-admin report: renders a report of an installation to a PDF file without a display.
 // Only the reports that read a table of the installation directly can be made this way: "ISMREM",
 // the key-area factors of ISM_REM in the references directory, and the reports of the analysis
-// of key areas and of the nonconformities register (quality_reports.h).
+// of key areas and of the nonconformities register (quality_reports.h) and the forms due
+// ("DUEFORMS", due_session.h).
 #include <QDir>
 #include <cstdio>
 
 #include "Command.h"
 #include "data/DataEnv.h"
+#include "due_session.h"
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -22,15 +24,16 @@ namespace {
 
 struct Report final : Command {
   QString report, pdf;
-  std::optional<QString> vessel, year;
+  std::optional<QString> year;
+  DueOptions due;  // --vessel of every report; --all, --date, --horizon of DUEFORMS
   void setup(CLI::App& cmd) override {
     add_option(cmd, "NAME", report,
                "the report (ISMREM, FACTORS, ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, "
-               "NONCONF, OFFICER)")
+               "NONCONF, OFFICER, DUEFORMS)")
         ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
-    add_option(cmd, "--vessel", vessel, "the vessel of the analysis and register reports");
     add_option(cmd, "--year", year, "their year (default: the current one)");
+    add_due_options(cmd, due);
   }
   int run(Context& ctx) override;
 };
@@ -38,7 +41,8 @@ struct Report final : Command {
 int Report::run(Context& ctx) {
   const QString name = report.trimmed().toUpper();
   if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
-  if (is_quality_report(name)) return quality_report(ctx, name, vessel, year, pdf);
+  if (name == QLatin1String("DUEFORMS")) return due_forms_report(ctx, due, pdf);
+  if (is_quality_report(name)) return quality_report(ctx, name, due.vessel, year, pdf);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
 
