@@ -53,8 +53,13 @@ class Item final : public QTreeWidgetItem {
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
     const bool group = data(0, kFormRole).toInt() == 0;
-    if (group || other.data(0, kFormRole).toInt() == 0)
-      return data(0, kSortRole).toLongLong() < other.data(0, kSortRole).toLongLong();
+    if (group || other.data(0, kFormRole).toInt() == 0) {
+      // The view reverses a descending sort; groups stay in their order either way.
+      const bool descending =
+          treeWidget() && treeWidget()->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+      const qint64 a = data(0, kSortRole).toLongLong(), b = other.data(0, kSortRole).toLongLong();
+      return descending ? b < a : a < b;
+    }
     const QVariant a = data(column, kSortRole), b = other.data(column, kSortRole);
     if (a.isValid() && b.isValid()) return a.toLongLong() < b.toLongLong();
     return text(column).localeAwareCompare(other.text(column)) < 0;
