@@ -3,13 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <functional>
 #include <set>
 
@@ -84,6 +85,7 @@ DueFormsWindow::DueFormsWindow(AppHost& host, QWidget* parent)
 
   vessel_ = new RefCall(env_, QStringLiteral("V_NSHIP"), this);
   vessel_->setObjectName(QStringLiteral("vessel"));
+  vessel_->setMinimumWidth(200);
   all_ = new QCheckBox(QStringLiteral("Все суда"), this);
   all_->setObjectName(QStringLiteral("all"));
   if (host.isShip()) {
@@ -120,8 +122,10 @@ DueFormsWindow::DueFormsWindow(AppHost& host, QWidget* parent)
   table_->setAlternatingRowColors(false);
   table_->setSortingEnabled(true);
   table_->sortByColumn(-1, Qt::AscendingOrder);
-  table_->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
-  table_->header()->setStretchLastSection(false);
+  table_->header()->setStretchLastSection(true);
+  table_->setMinimumSize(640, 380);
+  const int widths[] = {310, 120, 82, 82, 112, 52, 44};
+  for (int c = 0; c < kColumns - 1; ++c) table_->setColumnWidth(c, widths[c]);
 
   auto* refresh_button = new QPushButton(QStringLiteral("Обновить"), this);
   refresh_button->setObjectName(QStringLiteral("refresh"));
@@ -136,23 +140,28 @@ DueFormsWindow::DueFormsWindow(AppHost& host, QWidget* parent)
   summary_ = new QLabel(this);
   summary_->setObjectName(QStringLiteral("summary"));
 
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("СУДНО"), this), 0, 0);
-  grid->addWidget(vessel_, 0, 1, 1, 2);
-  grid->addWidget(all_, 0, 3);
-  grid->addWidget(new QLabel(QStringLiteral("НА ДАТУ"), this), 0, 4);
-  grid->addWidget(day_, 0, 5);
-  grid->addWidget(new QLabel(QStringLiteral("ГОРИЗОНТ"), this), 0, 6);
-  grid->addWidget(horizon_, 0, 7);
-  grid->addWidget(new QLabel(QStringLiteral("ПОКАЗАТЬ"), this), 0, 8);
-  grid->addWidget(filter_, 0, 9);
-  grid->addWidget(refresh_button, 0, 10);
-  grid->addWidget(table_, 1, 0, 1, 11);
-  grid->addWidget(summary_, 2, 0, 1, 4);
-  grid->addWidget(new_doc_, 2, 4, 1, 2);
-  grid->addWidget(print_, 2, 6, 1, 3);
-  grid->addWidget(close, 2, 10);
-  grid->setColumnStretch(2, 1);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("СУДНО"), this));
+  top->addWidget(vessel_, 2);
+  top->addWidget(all_);
+  top->addSpacing(12);
+  top->addWidget(new QLabel(QStringLiteral("НА ДАТУ"), this));
+  top->addWidget(day_);
+  top->addWidget(new QLabel(QStringLiteral("ГОРИЗОНТ"), this));
+  top->addWidget(horizon_);
+  top->addWidget(new QLabel(QStringLiteral("ПОКАЗАТЬ"), this));
+  top->addWidget(filter_, 1);
+  top->addWidget(refresh_button);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(new_doc_);
+  bottom->addWidget(print_);
+  bottom->addStretch(1);
+  bottom->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(table_, 1);
+  layout->addWidget(summary_);
+  layout->addLayout(bottom);
 
   connect(refresh_button, &QPushButton::clicked, this, [this] { refresh(); });
   connect(all_, &QCheckBox::toggled, this, [this](bool on) {
@@ -169,7 +178,7 @@ DueFormsWindow::DueFormsWindow(AppHost& host, QWidget* parent)
   connect(new_doc_, &QPushButton::clicked, this, [this] { new_document(); });
   connect(close, &QPushButton::clicked, this, [this] { host_.DoSinglForm(objectName(), true); });
   vessel_->setEnabled(false);
-  resize(980, 560);
+  resize(960, 540);
   refresh();
 }
 
@@ -289,7 +298,6 @@ void DueFormsWindow::fill_table() {
                         .arg(due)
                         .arg(flagged));
   apply_filter();
-  for (int c = 1; c < kColumns; ++c) table_->resizeColumnToContents(c);
   update_buttons();
 }
 
