@@ -208,6 +208,11 @@ void load_peer() {
   }
   sqlite3_finalize(st);
   exec("COMMIT");
+  // The indexes SQLite would be given for this query: folders by kind, documents in the
+  // grouping order.
+  exec("CREATE INDEX userdocs_typ ON userdocs(typ_doc);"
+       "CREATE INDEX userdocs_group ON userdocs(vessel, kod_head, doc_date);"
+       "ANALYZE;");
 }
 
 // The rule as SQL: the last document and this year's count per vessel and form (dated on or
@@ -215,13 +220,14 @@ void load_peer() {
 // state, the plan so far. ?1 the day, ?2 1 January, ?3 the year, ?4 the day of the year, ?5 the
 // days in the year, ?6 the horizon (Julian days and numbers).
 const char* kPeerSql = R"(
-WITH outgoing AS (SELECT vessel, year, doc_key FROM userdocs
+WITH outgoing AS MATERIALIZED (SELECT vessel, year, doc_key FROM userdocs
                    WHERE typ_doc = 'F' AND doc_note LIKE 'ИСХОДЯЩАЯ ПОЧТА%'),
 filled AS (SELECT d.vessel, d.kod_head, MAX(d.doc_date) AS last, SUM(d.year = ?3) AS n
              FROM userdocs d
+             LEFT JOIN outgoing o
+               ON o.vessel = d.vessel AND o.year = d.year AND o.doc_key = d.doc_parent
             WHERE d.typ_doc <> 'F' AND d.doc_date > 0 AND d.doc_date <= ?1
-              AND NOT EXISTS (SELECT 1 FROM outgoing o WHERE o.vessel = d.vessel
-                                 AND o.year = d.year AND o.doc_key = d.doc_parent)
+              AND o.doc_key IS NULL
             GROUP BY d.vessel, d.kod_head),
 rows AS (SELECT v.vessel, h.kod_head, h.norm, COALESCE(f.last, ?2) AS last,
                 COALESCE(f.n, 0) AS n, (h.inyear_min * ?4) / ?5 AS plan_min
