@@ -136,7 +136,8 @@ void make_installation(ism::Globals& g, ism::Prompter& prompter, const ism::Cloc
              put(t, "doc_parent", Value(std::string(d % 97 == 0 ? "3_" : "1_")));
              put(t, "typ_doc", Value(std::string("D")));
              const QDate date = first.addDays((d * 7) % first.daysInYear());
-             put(t, "doc_date", Value(xbase::Date::from_ymd(date.year(), date.month(), date.day())));
+             put(t, "doc_date",
+                 Value(xbase::Date::from_ymd(date.year(), date.month(), date.day())));
              // A third of the forms is never filled.
              put(t, "kod_head", Value(heads[size_t(d * 7919) % (heads.size() * 2 / 3)]));
            }
@@ -210,9 +211,10 @@ void load_peer() {
   exec("COMMIT");
   // The indexes SQLite would be given for this query: folders by kind, documents in the
   // grouping order.
-  exec("CREATE INDEX userdocs_typ ON userdocs(typ_doc);"
-       "CREATE INDEX userdocs_group ON userdocs(vessel, kod_head, doc_date);"
-       "ANALYZE;");
+  exec(
+      "CREATE INDEX userdocs_typ ON userdocs(typ_doc);"
+      "CREATE INDEX userdocs_group ON userdocs(vessel, kod_head, doc_date);"
+      "ANALYZE;");
 }
 
 // The rule as SQL: the last document and this year's count per vessel and form (dated on or
@@ -328,13 +330,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("CHECK rows %lld/%lld overdue %lld/%lld due %lld/%lld ahead %lld/%lld event "
-              "%lld/%lld count %lld/%lld flagged %lld/%lld (ours/peer)\n",
-              g_ours.rows, g_peer.rows, g_ours.state[0], g_peer.state[0], g_ours.state[1],
-              g_peer.state[1], g_ours.state[2], g_peer.state[2], g_ours.state[3],
-              g_peer.state[3], g_ours.count, g_peer.count, g_ours.flagged, g_peer.flagged);
-  if (g_seconds.count("ours"))
-    std::printf("TIME due_forms %.3f s (goal 1 s)\n", g_seconds["ours"]);
+  std::printf(
+      "CHECK rows %lld/%lld overdue %lld/%lld due %lld/%lld ahead %lld/%lld event "
+      "%lld/%lld count %lld/%lld flagged %lld/%lld (ours/peer)\n",
+      g_ours.rows, g_peer.rows, g_ours.state[0], g_peer.state[0], g_ours.state[1], g_peer.state[1],
+      g_ours.state[2], g_peer.state[2], g_ours.state[3], g_peer.state[3], g_ours.count,
+      g_peer.count, g_ours.flagged, g_peer.flagged);
+  if (g_seconds.count("ours")) std::printf("TIME due_forms %.3f s (goal 1 s)\n", g_seconds["ours"]);
   if (g_seconds.count("ours") && g_seconds.count("peer") && g_seconds["peer"] > 0)
     std::printf("RATIO due_forms %.4f\n", g_seconds["ours"] / g_seconds["peer"]);
   sqlite3_close(g_db);

@@ -563,7 +563,8 @@ xbase::Status DemoInstallation::previous_year(
     add(QStringLiteral("0_"), caption, QStringLiteral("F"), true);
   std::map<QString, QString> folder_of_section;
   for (const auto& [f, date] : documents) {
-    auto [it, added] = folder_of_section.try_emplace(f->full_key.left(4) + QString::number(f->base));
+    auto [it, added] =
+        folder_of_section.try_emplace(f->full_key.left(4) + QString::number(f->base));
     if (added) {
       it->second = add(root, f->section_title.trimmed(), QStringLiteral("F"), false);
       docs.text("kod_head", f->section_code);
@@ -575,9 +576,9 @@ xbase::Status DemoInstallation::previous_year(
         .number("num_dp", 5)
         .text("kod_head", f->full_key)
         .text("fil_ext", QStringLiteral(".DOCX"))
-        .bytes("doc_g", embed_document({QStringLiteral("DOCX"),
-                                        QStringLiteral("%1 1.docx").arg(from(f->element->name_lat)),
-                                        doc}));
+        .bytes("doc_g",
+               embed_document({QStringLiteral("DOCX"),
+                               QStringLiteral("%1 1.docx").arg(from(f->element->name_lat)), doc}));
   }
   return docs.finish();
 }

@@ -12,8 +12,8 @@
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
-#include "documents/TemplateFile.h"
 #include "documents/OperativeStore.h"
+#include "documents/TemplateFile.h"
 #include "platform/Paths.h"
 #include "xbase/Date.h"
 #include "xbase/Table.h"
@@ -90,8 +90,8 @@ xbase::Result<std::unique_ptr<xbase::Table>> open_read(const QString& path) {
 
 // The documents of one vessel by the template they were made from.
 struct Filled {
-  qint64 last = 0;  // Julian day, 0 = none
-  int count = 0;    // this year's
+  qint64 last = 0;       // Julian day, 0 = none
+  int count = 0;         // this year's
   std::string last_key;  // doc_key of this year's last document
 };
 using FilledByHead = std::unordered_map<std::string, Filled>;
@@ -109,8 +109,9 @@ QString read_year(DataEnv& env, const QString& year_path, const std::string& out
             key = t.field_index("doc_key"), typ = t.field_index("typ_doc"),
             note = t.field_index("doc_note"), date = t.field_index("doc_date");
   if (kod_head < 0 || parent < 0 || key < 0 || date < 0 || typ < 0)
-    return QStringLiteral("USERDOCS (%1) lacks the fields kod_head, doc_key, doc_parent, "
-                          "doc_date or typ_doc")
+    return QStringLiteral(
+               "USERDOCS (%1) lacks the fields kod_head, doc_key, doc_parent, "
+               "doc_date or typ_doc")
         .arg(QDir::toNativeSeparators(path));
 
   struct Doc {
@@ -322,8 +323,7 @@ DueResult collect_due_forms(DataEnv& env, const DueRequest& request) {
   for (const DueVessel& vessel : request.vessels) {
     FilledByHead filled;
     for (const auto& [y, this_year] : {std::pair{last_year, false}, std::pair{year, true}}) {
-      result.error =
-          read_year(env, join_path(vessel.branch, y), outgoing, day, this_year, filled);
+      result.error = read_year(env, join_path(vessel.branch, y), outgoing, day, this_year, filled);
       if (!result.error.isEmpty()) {
         result.forms.clear();
         return result;

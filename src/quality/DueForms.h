@@ -69,7 +69,7 @@ struct DueForm {
   QString key;       // prj_key, trimmed
   QString full_key;  // prj_kod + prj_key as USERDOCS' kod_head holds it
   QString name;
-  int periodicity = 0;     // n5
+  int periodicity = 0;       // n5
   QString periodicity_name;  // the adverb form of aTempl_when
   int inyear_min = 0;
   int count = 0;

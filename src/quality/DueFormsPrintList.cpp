@@ -3,7 +3,9 @@
 namespace ism {
 namespace {
 
-QString date_text(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+QString date_text(const QDate& d) {
+  return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
 
 void form_row(const DueForm& f, PrintBuffer& out) {
   out.new_pnam(QStringLiteral("LEVEL1"));

@@ -1,10 +1,9 @@
 // The forms due and overdue: the rule over fixed dates, read from HEAD and two years of
 // USERDOCS the way the window and ism-admin due-forms read them.
-#include "quality/DueForms.h"
-
 #include <gtest/gtest.h>
 
 #include "QualityFixture.h"
+#include "quality/DueForms.h"
 #include "xbase/Date.h"
 
 namespace ism {
@@ -17,9 +16,9 @@ xbase::Value day(int y, int m, int d) { return xbase::Value(xbase::Date::from_ym
 class DueFormsTest : public ::testing::Test, protected QualityFixture {
  protected:
   QString year_file(int year) const {
-    return join_path(join_path(join_path(trim_right(g.SPR_user), QLatin1String(kBranch)),
-                               QString::number(year)),
-                     QStringLiteral("userdocs.dbf"));
+    return join_path(
+        join_path(join_path(trim_right(g.SPR_user), QLatin1String(kBranch)), QString::number(year)),
+        QStringLiteral("userdocs.dbf"));
   }
   void previous_year() {
     QDir().mkpath(QFileInfo(year_file(2004)).path());
@@ -133,18 +132,48 @@ TEST(DueVerdict, Edges) {
     bool flagged;
   };
   const Edge edges[] = {
-      {"next on the horizon's last day is due", {7, QDate(2005, 6, 1), 0, 0}, QDate(2005, 6, 1),
-       7, DueState::Due, 0, false},
-      {"a day beyond the horizon is ahead", {8, QDate(2005, 6, 1), 0, 0}, QDate(2005, 6, 1), 7,
-       DueState::Ahead, 0, false},
-      {"horizon 0: due only on the day", {1, QDate(2005, 6, 1), 0, 0}, QDate(2005, 6, 2), 0,
-       DueState::Due, 0, false},
-      {"never filled daily on 1 January is due", {1, std::nullopt, 0, 0}, QDate(2005, 1, 1), 7,
-       DueState::Due, 0, false},
-      {"the whole plan on 31 December of a leap year", {30, QDate(2004, 12, 1), 11, 12},
-       QDate(2004, 12, 31), 7, DueState::Due, 12, true},
-      {"the plan met is not flagged", {0, std::nullopt, 3, 6}, QDate(2005, 7, 1), 7,
-       DueState::Event, 2, false},
+      {"next on the horizon's last day is due",
+       {7, QDate(2005, 6, 1), 0, 0},
+       QDate(2005, 6, 1),
+       7,
+       DueState::Due,
+       0,
+       false},
+      {"a day beyond the horizon is ahead",
+       {8, QDate(2005, 6, 1), 0, 0},
+       QDate(2005, 6, 1),
+       7,
+       DueState::Ahead,
+       0,
+       false},
+      {"horizon 0: due only on the day",
+       {1, QDate(2005, 6, 1), 0, 0},
+       QDate(2005, 6, 2),
+       0,
+       DueState::Due,
+       0,
+       false},
+      {"never filled daily on 1 January is due",
+       {1, std::nullopt, 0, 0},
+       QDate(2005, 1, 1),
+       7,
+       DueState::Due,
+       0,
+       false},
+      {"the whole plan on 31 December of a leap year",
+       {30, QDate(2004, 12, 1), 11, 12},
+       QDate(2004, 12, 31),
+       7,
+       DueState::Due,
+       12,
+       true},
+      {"the plan met is not flagged",
+       {0, std::nullopt, 3, 6},
+       QDate(2005, 7, 1),
+       7,
+       DueState::Event,
+       2,
+       false},
   };
   for (const Edge& e : edges) {
     SCOPED_TRACE(e.what);

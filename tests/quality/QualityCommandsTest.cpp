@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -117,9 +117,8 @@ TEST_F(QualityCommandsTest, MissingOrUnknownChoicesAreOneLineErrors) {
 
 TEST_F(QualityCommandsTest, EveryReportAndChartSetIsAPdf) {
   const QString year = QString::number(QDate::currentDate().year());
-  for (const char* name :
-       {"FACTORS", "ANALYS", "TOT_AN", "FACTORSG", "ANALYSG", "TOT_ANG", "NONCONF", "OFFICER",
-        "DUEFORMS"}) {
+  for (const char* name : {"FACTORS", "ANALYS", "TOT_AN", "FACTORSG", "ANALYSG", "TOT_ANG",
+                           "NONCONF", "OFFICER", "DUEFORMS"}) {
     SCOPED_TRACE(name);
     const QString pdf = dir_->filePath(QLatin1String(name) + QStringLiteral(".pdf"));
     const AdminRun r = admin({"report", name, "--vessel", kVessel, "--year", year, "--pdf", pdf});
@@ -140,8 +139,8 @@ TEST_F(QualityCommandsTest, TheFormsDueAreOneObjectPerVesselAndForm) {
   QSet<QString> states;
   for (const QJsonValue& v : forms) {
     const QJsonObject o = v.toObject();
-    for (const char* k : {"vessel", "base", "section", "key", "name", "periodicity", "last",
-                          "next", "state", "count", "plan_min", "flagged"})
+    for (const char* k : {"vessel", "base", "section", "key", "name", "periodicity", "last", "next",
+                          "state", "count", "plan_min", "flagged"})
       ASSERT_TRUE(o.contains(QLatin1String(k))) << k;
     EXPECT_EQ(o.value("vessel").toString(), kVessel);
     const int p = o.value("periodicity").toInt();
@@ -152,8 +151,7 @@ TEST_F(QualityCommandsTest, TheFormsDueAreOneObjectPerVesselAndForm) {
     if (!o.value("last").isNull() && !o.value("next").isNull()) {
       EXPECT_LT(o.value("last").toString(), o.value("next").toString());
     }
-    EXPECT_EQ(o.value("flagged").toBool(),
-              o.value("count").toInt() < o.value("plan_min").toInt());
+    EXPECT_EQ(o.value("flagged").toBool(), o.value("count").toInt() < o.value("plan_min").toInt());
   }
   EXPECT_EQ(states, (QSet<QString>{"overdue", "due", "ahead", "event"}));
 

@@ -27,8 +27,8 @@ namespace ism {
 namespace {
 
 enum Column { kName, kPeriod, kLast, kNext, kOverdue, kCount, kPlan, kState, kColumns };
-const char* const kCaptions[] = {"Форма",  "Периодичность", "Последний", "Следующий",
-                                 "Просрочено, дн.", "В году", "План", "Состояние"};
+const char* const kCaptions[] = {"Форма",           "Периодичность", "Последний", "Следующий",
+                                 "Просрочено, дн.", "В году",        "План",      "Состояние"};
 constexpr int kSortRole = Qt::UserRole;
 constexpr int kFormRole = Qt::UserRole + 1;  // index into forms_ + 1; 0 for a group
 
@@ -319,10 +319,9 @@ void DueFormsWindow::apply_filter() {
   // Rows first, then every group that is left without a visible row is hidden too.
   std::function<bool(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) -> bool {
     if (const DueForm* f = form_of(item)) {
-      const bool shown = flagged_only ? f->verdict.flagged
-                         : wanted.isValid()
-                             ? static_cast<int>(f->verdict.state) == wanted.toInt()
-                             : true;
+      const bool shown = flagged_only       ? f->verdict.flagged
+                         : wanted.isValid() ? static_cast<int>(f->verdict.state) == wanted.toInt()
+                                            : true;
       item->setHidden(!shown);
       return shown;
     }

@@ -115,8 +115,8 @@ TEST_F(DueFormsWindowTest, EveryVesselOrOneGroupedColouredAndFiltered) {
   w.all_vessels()->setChecked(false);
   ASSERT_EQ(t->topLevelItemCount(), 2);
   QTreeWidgetItem* forms = t->topLevelItem(0);
-  EXPECT_EQ(texts(forms),
-            (QStringList{QStringLiteral("Проверка еженедельная"), QStringLiteral("Отчёт ежемесячный")}));
+  EXPECT_EQ(texts(forms), (QStringList{QStringLiteral("Проверка еженедельная"),
+                                       QStringLiteral("Отчёт ежемесячный")}));
   QTreeWidgetItem* weekly = find(t, QStringLiteral("Проверка еженедельная"));
   QTreeWidgetItem* monthly = find(t, QStringLiteral("Отчёт ежемесячный"));
   ASSERT_TRUE(weekly && monthly);
@@ -131,8 +131,8 @@ TEST_F(DueFormsWindowTest, EveryVesselOrOneGroupedColouredAndFiltered) {
   // Sorting by the next date, latest first, keeps the rows inside their group.
   t->sortByColumn(3, Qt::DescendingOrder);
   EXPECT_EQ(t->topLevelItem(0), forms);
-  EXPECT_EQ(texts(forms),
-            (QStringList{QStringLiteral("Отчёт ежемесячный"), QStringLiteral("Проверка еженедельная")}));
+  EXPECT_EQ(texts(forms), (QStringList{QStringLiteral("Отчёт ежемесячный"),
+                                       QStringLiteral("Проверка еженедельная")}));
 
   // The filter hides the other rows and every group left empty.
   w.set_filter(DueState::Overdue);
