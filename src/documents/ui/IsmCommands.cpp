@@ -10,6 +10,7 @@
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -41,6 +42,21 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_ComDelMail:
       del_income();
       break;
+    case C::Row1_ComEDIT:
+      // The shown document opens in its program; saved changes go back into the record.
+      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+        viewer->open_for_editing();
+      break;
+    case C::Row2_ComOutMail: {
+      // The copy to the outgoing folder works on the current calendar year only.
+      const QString year = QString::number(host_.clock().now().date().year());
+      if (g_.cur_year_fixt.trimmed() != year)
+        host_.prompter().message(
+            QStringLiteral("Select ") + year + QStringLiteral(" Year, Please..."), Icon::Stop);
+      else
+        host_.DoSinglForm(QStringLiteral("to_outgo"), false, {});
+      break;
+    }
     case C::Row2_ComNConf:
       // The nonconformities register follows this window's vessel and year.
       if (host_.window_available(QStringLiteral("non_conf")))

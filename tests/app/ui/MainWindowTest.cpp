@@ -170,14 +170,38 @@ TEST_F(MainWindowTest, ClosingTheMainWindowAsksFirst) {
 
 TEST_F(MainWindowTest, MissingWindowsSayTheyAreNotAvailable) {
   start(7);
-  bar("options", 10)->trigger();  // the tree repair is not built yet
+  app_->run_command("no_such_window", {});  // a name nothing has registered
   EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
-  QToolButton* mail = app_->otoolbar()->window_button("mail");
-  ASSERT_NE(mail, nullptr);
-  EXPECT_FALSE(mail->isEnabled());
-  register_fake("mail");
+  // A toolbar window that nothing has registered yet.
+  QString missing, window;
+  for (const Toolbar::Button& b : Toolbar::window_buttons()) {
+    const QString name = b.command == "DoSinglForm" ? b.args.value(0) : b.command;
+    if (missing.isEmpty() && !app_->registry().has(name) &&
+        app_->otoolbar()->window_button(b.name)) {
+      missing = b.name;
+      window = name;
+    }
+  }
+  if (missing.isEmpty()) GTEST_SKIP() << "every toolbar window is there";
+  QToolButton* button = app_->otoolbar()->window_button(missing);
+  EXPECT_FALSE(button->isEnabled());
+  register_fake(window);
   app_->DoSinglForm("About");  // any window change refreshes the toolbar
-  EXPECT_TRUE(mail->isEnabled());
+  EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheMaintenanceItemsOpenTheirWindows) {
+  start(7);
+  const std::vector<std::pair<int, const char*>> items = {
+      {9, "b_r"}, {10, "tr_repair"}, {12, "to_arch"}, {13, "to_arch"}};
+  for (const auto& [n, name] : items) {
+    bar("options", n)->trigger();
+    QWidget* w = app_->form(name);
+    ASSERT_NE(w, nullptr) << name << " " << prompter_.dialogs().join("|").toStdString();
+    EXPECT_EQ(w->objectName(), name);
+    app_->DoSinglForm(name, true);
+  }
+  EXPECT_TRUE(prompter_.dialogs().isEmpty()) << prompter_.dialogs().join("|").toStdString();
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenPresent) {
