@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "data/DataEnv.h"
 #include "installation/DocxWriter.h"
@@ -34,6 +35,24 @@ const QStringList kChecklistItems = {
     QStringLiteral("Средства связи проверены"), QStringLiteral("Оборудование осмотрено и исправно"),
     QStringLiteral("Экипаж проинструктирован"),
     QStringLiteral("Записи в судовых журналах сделаны")};
+// Forms whose last document a vessel's demo year dates a number of days before the day the
+// demo is made, so that the vessel has forms overdue, due and ahead on any day of the year.
+struct PinnedForm {
+  const char* name_lat;
+  int days_back;
+};
+constexpr PinnedForm kPinnedForms[] = {
+    {"Navigation equipment test", 10},  // weekly: three days overdue
+    {"Emergency generator test", 3},    // weekly: due in four days
+    {"Master's monthly report", 2},     // monthly: ahead
+};
+
+std::optional<QDate> pinned_last(const demo::Element& e, const QDate& today) {
+  for (const PinnedForm& p : kPinnedForms)
+    if (qstrcmp(e.name_lat, p.name_lat) == 0) return today.addDays(-p.days_back);
+  return std::nullopt;
+}
+
 // The grades of the documents, in a repeating order: mostly good, some average.
 constexpr int kGrades[] = {5, 5, 4, 5, 3, 5, 4, 5, 5, 4};
 
@@ -445,6 +464,7 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office, co
   // One folder per section whose forms this branch fills, in template order.
   std::map<QString, QString> folder_of_section;
   const int days = std::max(1, today_.dayOfYear());
+  QList<QPair<const FormTemplate*, QDate>> last_year_documents;
   int i = 0;
   for (const FormTemplate& f : forms_) {
     ++i;
@@ -459,6 +479,15 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office, co
     }
     int count = static_cast<int>(std::lround(target * days / 365.0));
     if (target > 0) count = std::clamp(count, 1, 40);
+    const std::optional<QDate> pinned = office ? std::nullopt : pinned_last(e, today_);
+    if (pinned) {
+      if (pinned->year() == year) {
+        count = std::max(count, 1);
+      } else {
+        count = 0;
+        last_year_documents.append({&f, *pinned});
+      }
+    }
     if (count == 0) continue;
     auto [it, added] = folder_of_section.try_emplace(f.full_key.left(4) + QString::number(f.base));
     if (added) {
@@ -466,7 +495,10 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office, co
       docs.text("kod_head", f.section_code);
     }
     for (int k = 0; k < count; ++k) {
-      const QDate date = QDate(year, 1, 1).addDays(static_cast<int>((k + 0.5) * days / count));
+      // A pinned form's documents end on its last date; the others spread over the year so far.
+      const QDate date =
+          pinned ? QDate(year, 1, 1).addDays(QDate(year, 1, 1).daysTo(*pinned) * (k + 1) / count)
+                 : QDate(year, 1, 1).addDays(static_cast<int>((k + 0.5) * days / count));
       const int grade = e.importance < 0 ? 3 : kGrades[(i * 7 + k) % 10];
       add_document(it->second, f, date, k + 1, grade, false, false);
     }
@@ -500,6 +532,53 @@ xbase::Status DemoInstallation::branch_year(const QString& name, bool office, co
         .text("fil_ext", QStringLiteral(".JPG"))
         .number("num_dp", 5)
         .bytes("doc_m", *jpeg);
+  }
+  XBASE_TRY(docs.finish());
+  if (last_year_documents.isEmpty()) return {};
+  return previous_year(name, branch, last_year_documents);
+}
+
+xbase::Status DemoInstallation::previous_year(
+    const QString& name, const QString& branch,
+    const QList<QPair<const FormTemplate*, QDate>>& documents) {
+  const int year = today_.year() - 1;
+  XBASE_TRY(Installation::make_year_dir(env_.g, branch, year));
+  InstallationTable docs(env_, QStringLiteral("USERDOCS"), Installation::year_path(branch, year));
+  int next = 1;
+  auto add = [&](const QString& parent, const QString& note, const QString& typ,
+                 bool system) -> QString {
+    const QString key = key_text(next++);
+    docs.append()
+        .text("doc_key", key)
+        .text("doc_parent", parent)
+        .text("doc_note", note)
+        .text("typ_doc", typ)
+        .number("vert_hor", 1)
+        .text("doc_syst", system ? QStringLiteral("S") : QString());
+    return key;
+  };
+  const QString root = add(QStringLiteral("0_"), name, QStringLiteral("F"), false);
+  for (const QString& caption :
+       {env_.g.name_incoming, env_.g.name_outgoing, env_.g.name_ControlDocs})
+    add(QStringLiteral("0_"), caption, QStringLiteral("F"), true);
+  std::map<QString, QString> folder_of_section;
+  for (const auto& [f, date] : documents) {
+    auto [it, added] =
+        folder_of_section.try_emplace(f->full_key.left(4) + QString::number(f->base));
+    if (added) {
+      it->second = add(root, f->section_title.trimmed(), QStringLiteral("F"), false);
+      docs.text("kod_head", f->section_code);
+    }
+    const QByteArray doc = form_document(env_.g, *f, name, date, 1, false);
+    add(it->second, from(f->element->name), QStringLiteral("D"), false);
+    docs.date("doc_date", date)
+        .text("doc_numb", QStringLiteral("1/%1").arg(year % 100, 2, 10, QLatin1Char('0')))
+        .number("num_dp", 5)
+        .text("kod_head", f->full_key)
+        .text("fil_ext", QStringLiteral(".DOCX"))
+        .bytes("doc_g",
+               embed_document({QStringLiteral("DOCX"),
+                               QStringLiteral("%1 1.docx").arg(from(f->element->name_lat)), doc}));
   }
   return docs.finish();
 }

@@ -44,6 +44,10 @@ class DemoInstallation {
   // The working year of a branch: its folders and, with documents, what it filled in so far.
   xbase::Status branch_year(const QString& name, bool office, const QString& branch,
                             bool with_documents);
+  // The previous year of a vessel, holding only the documents dated before this year that
+  // the forms pinned to today's date need (the first days of January).
+  xbase::Status previous_year(const QString& name, const QString& branch,
+                              const QList<QPair<const FormTemplate*, QDate>>& documents);
   xbase::Status keywords(InstallationCodes& codes);
   xbase::Status register_of_vessel(const QString& year_path, InstallationCodes& codes);
 

@@ -2,6 +2,7 @@
 
 #include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
+#include "reports/ReportDueFormsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportJournalLayout.h"
 #include "reports/ReportPagesLayout.h"
@@ -88,6 +89,8 @@ const ReportLayouts& ReportLayouts::program() {
           std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Nonconf));
     l.add(QStringLiteral("OFFICER"),
           std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Officer));
+    // The forms due and overdue.
+    l.add(QStringLiteral("DUEFORMS"), std::make_shared<ReportDueFormsLayout>());
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -101,6 +102,9 @@ TEST_F(QualityCommandsTest, MissingOrUnknownChoicesAreOneLineErrors) {
       {{"analysis", "--mode", "AREAS", "--vessel", "НЕТ ТАКОГО", "--json"}, "not found"},
       {{"analysis", "--mode", "AREAS", "--vessel", kVessel, "--year", "1999"}, "not found"},
       {{"report", "NONCONF", "--year", "2026", "--pdf", "x.pdf"}, "--vessel NAME is required"},
+      {{"due-forms", "--date", "2025-13-01", "--json"}, "is not a date YYYY-MM-DD"},
+      {{"due-forms", "--horizon", "-1", "--json"}, "0 or more"},
+      {{"due-forms", "--vessel", "НЕТ ТАКОГО", "--json"}, "not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -113,8 +117,8 @@ TEST_F(QualityCommandsTest, MissingOrUnknownChoicesAreOneLineErrors) {
 
 TEST_F(QualityCommandsTest, EveryReportAndChartSetIsAPdf) {
   const QString year = QString::number(QDate::currentDate().year());
-  for (const char* name :
-       {"FACTORS", "ANALYS", "TOT_AN", "FACTORSG", "ANALYSG", "TOT_ANG", "NONCONF", "OFFICER"}) {
+  for (const char* name : {"FACTORS", "ANALYS", "TOT_AN", "FACTORSG", "ANALYSG", "TOT_ANG",
+                           "NONCONF", "OFFICER", "DUEFORMS"}) {
     SCOPED_TRACE(name);
     const QString pdf = dir_->filePath(QLatin1String(name) + QStringLiteral(".pdf"));
     const AdminRun r = admin({"report", name, "--vessel", kVessel, "--year", year, "--pdf", pdf});
@@ -123,6 +127,45 @@ TEST_F(QualityCommandsTest, EveryReportAndChartSetIsAPdf) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
   }
+}
+
+// One object per vessel and form with every field; the demo's first vessel has forms in each
+// state today; --all covers every department, a day before any document finds none filled.
+TEST_F(QualityCommandsTest, TheFormsDueAreOneObjectPerVesselAndForm) {
+  const AdminRun one = admin({"due-forms", "--vessel", kVessel, "--json"});
+  ASSERT_EQ(one.status, 0) << qPrintable(one.err);
+  const QJsonArray forms = json(one);
+  ASSERT_FALSE(forms.isEmpty());
+  QSet<QString> states;
+  for (const QJsonValue& v : forms) {
+    const QJsonObject o = v.toObject();
+    for (const char* k : {"vessel", "base", "section", "key", "name", "periodicity", "last", "next",
+                          "state", "count", "plan_min", "flagged"})
+      ASSERT_TRUE(o.contains(QLatin1String(k))) << k;
+    EXPECT_EQ(o.value("vessel").toString(), kVessel);
+    const int p = o.value("periodicity").toInt();
+    EXPECT_TRUE(p >= 1 && p <= 16);
+    const QString state = o.value("state").toString();
+    states << state;
+    EXPECT_EQ(o.value("next").isNull(), state == QLatin1String("event"));
+    if (!o.value("last").isNull() && !o.value("next").isNull()) {
+      EXPECT_LT(o.value("last").toString(), o.value("next").toString());
+    }
+    EXPECT_EQ(o.value("flagged").toBool(), o.value("count").toInt() < o.value("plan_min").toInt());
+  }
+  EXPECT_EQ(states, (QSet<QString>{"overdue", "due", "ahead", "event"}));
+
+  const AdminRun all = admin({"due-forms", "--all", "--json"});
+  ASSERT_EQ(all.status, 0) << qPrintable(all.err);
+  QSet<QString> vessels;
+  for (const QJsonValue& v : json(all)) vessels << v.toObject().value("vessel").toString();
+  EXPECT_EQ(vessels.size(), 3);
+  EXPECT_EQ(json(all).size(), 3 * forms.size());
+
+  const QString before = QString::number(QDate::currentDate().year() - 1) + "-06-01";
+  const AdminRun early = admin({"due-forms", "--vessel", kVessel, "--date", before, "--json"});
+  ASSERT_EQ(early.status, 0) << qPrintable(early.err);
+  for (const QJsonValue& v : json(early)) EXPECT_EQ(v.toObject().value("count").toInt(), 0);
 }
 
 TEST_F(QualityCommandsTest, TheRegisterListsNewestFirst) {

@@ -9,6 +9,8 @@
 //   FACTORS, ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, NONCONF, OFFICER [--vessel] [--year]
 //                                           the analysis of key areas and the nonconformities
 //                                           register (quality_reports.h)
+//   DUEFORMS [--vessel NAME | --all] [--date YYYY-MM-DD] [--horizon DAYS]   the forms due
+//                                           (due_session.h)
 // In the office --vessel chooses the branch; on board it is the installation's own.
 #include <QDir>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "data/DataEnv.h"
 #include "documents/DocumentPrints.h"
 #include "documents/OperativeVessels.h"
+#include "due_session.h"
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/DocumentRenderer.h"
@@ -38,10 +41,11 @@ struct Report final : Command {
   QString report, pdf, user, from, to, key;
   std::optional<QString> vessel, year;
   int base = 0, section = 0, month = 0;
+  DueOptions due;  // DUEFORMS: --all, --date, --horizon (its vessel is --vessel)
   void setup(CLI::App& cmd) override {
     add_option(cmd, "NAME", report,
                "the report (ISMREM, PROJECT, USERDOCS, Journal, PAGES, DOCUMENT, FACTORS, "
-               "ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, NONCONF, OFFICER)")
+               "ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, NONCONF, OFFICER, DUEFORMS)")
         ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
     cmd.add_option("--base", base, "PROJECT, PAGES: the base 1..5 (PROJECT default: all)");
@@ -57,6 +61,11 @@ struct Report final : Command {
         ->type_name("YYYY-MM-DD");
     add_option(cmd, "--key", key, "PAGES, DOCUMENT: the element's or document's key (3_)")
         ->type_name("K");
+    cmd.add_flag("--all", due.all, "DUEFORMS: every department that is not hidden");
+    add_option(cmd, "--date", due.date, "DUEFORMS: the day looked at (default: today)")
+        ->type_name("YYYY-MM-DD");
+    cmd.add_option("--horizon", due.horizon, "DUEFORMS: days ahead that count as due (7)")
+        ->type_name("DAYS");
   }
   int run(Context& ctx) override;
   int run_documents(Context& ctx, const QString& name);
@@ -185,6 +194,12 @@ int Report::run(Context& ctx) {
       name == QLatin1String("JOURNAL") || name == QLatin1String("PAGES") ||
       name == QLatin1String("DOCUMENT"))
     return run_documents(ctx, name);
+  if (name == QLatin1String("DUEFORMS")) {
+    if (vessel && due.all)
+      return fail(QStringLiteral("report: --vessel and --all exclude each other"));
+    due.vessel = vessel;
+    return due_forms_report(ctx, due, pdf);
+  }
   if (is_quality_report(name)) return quality_report(ctx, name, vessel, year, pdf);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));

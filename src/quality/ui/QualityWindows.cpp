@@ -1,9 +1,12 @@
 #include "quality/ui/QualityWindows.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "quality/ui/AnalysWindow.h"
+#include "quality/ui/DueFormsWindow.h"
 #include "quality/ui/EdConf.h"
 #include "quality/ui/EdOffic.h"
 #include "quality/ui/NonConfWindow.h"
@@ -53,6 +56,24 @@ void register_quality_windows(WindowRegistry& registry) {
     }
     if (words.contains(QLatin1String("START"))) QTimer::singleShot(0, w, [w] { w->start(); });
     return w;
+  });
+  // The forms due and overdue: every department in the office, the installation's vessel on
+  // board; --vessel NAME on the command line (or the mode, a vessel's name) shows that one.
+  registry.add_window(QStringLiteral("due_forms"),
+                      [](AppHost& app, const QString& mode) -> QWidget* {
+                        auto* w = new DueFormsWindow(app);
+                        QString vessel = mode.trimmed();
+                        if (vessel.isEmpty())
+                          vessel = app.start_options().value(QStringLiteral("vessel")).trimmed();
+                        if (!vessel.isEmpty() && !app.isShip()) {
+                          w->vessel()->ref_name()->setText(vessel.toUpper());
+                          w->all_vessels()->setChecked(false);
+                        }
+                        return w;
+                      });
+  // The menu item "Чек-Листы, требующие оперативного заполнения".
+  registry.add_command(QStringLiteral("CALL_POSITION"), [](AppHost& app, const QStringList&) {
+    app.DoSinglForm(QStringLiteral("due_forms"));
   });
 }
 
