@@ -20,12 +20,16 @@
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
 #include "installation/InstallationOffer.h"
+#include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 
 namespace ism {
 
 namespace {
+
+// How long a screenshot start waits for pages still being rendered.
+constexpr int kRenderWaitMs = 60000;
 
 // The single-instance windows KORV_EXIT releases, in this order.
 const QStringList kExitOrder{QStringLiteral("ISM"), QStringLiteral("PDFLIST"),
@@ -164,10 +168,30 @@ int Application::do_run() {
   if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
   if (non_interactive()) {
     // Open the windows once the event loop runs, wait until they are drawn, take the picture.
+<<<<<<< HEAD
     // A window may open a modal dialog that runs its own loop (a report preview) and returns
     // only when it is closed: the watch below runs inside that loop too, takes the picture with
     // the dialog on top and closes it. A window that never comes up ends the start with an error.
     QTimer::singleShot(0, this, [this] { take_screenshot_when_drawn(); });
+=======
+    QTimer::singleShot(0, this, [this] {
+      const bool opened = open_requested_windows();
+      QTimer::singleShot(400, this, [this, opened] {
+        // Pages still being rendered are waited for, up to a limit, so the picture shows them.
+        QElapsedTimer rendering;
+        rendering.start();
+        while (DocumentRenderer::pending_anywhere() > 0 && rendering.elapsed() < kRenderWaitMs)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        const bool saved = save_screenshot(options_.screenshot);
+        if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
+        exit_status_ = opened && saved ? 0 : 1;
+        const int status = exit_status_;
+        releaseMasFrm(QStringList(forms_.keys()));
+        end_program(status);
+      });
+    });
+>>>>>>> 85281d5938a98dbf62329e03ac0ea99ccbde4b46
   }
   if (ended_) return exit_status_;
   in_loop_ = true;
