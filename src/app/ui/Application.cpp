@@ -168,30 +168,10 @@ int Application::do_run() {
   if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
   if (non_interactive()) {
     // Open the windows once the event loop runs, wait until they are drawn, take the picture.
-<<<<<<< HEAD
     // A window may open a modal dialog that runs its own loop (a report preview) and returns
     // only when it is closed: the watch below runs inside that loop too, takes the picture with
     // the dialog on top and closes it. A window that never comes up ends the start with an error.
     QTimer::singleShot(0, this, [this] { take_screenshot_when_drawn(); });
-=======
-    QTimer::singleShot(0, this, [this] {
-      const bool opened = open_requested_windows();
-      QTimer::singleShot(400, this, [this, opened] {
-        // Pages still being rendered are waited for, up to a limit, so the picture shows them.
-        QElapsedTimer rendering;
-        rendering.start();
-        while (DocumentRenderer::pending_anywhere() > 0 && rendering.elapsed() < kRenderWaitMs)
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
-        const bool saved = save_screenshot(options_.screenshot);
-        if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
-        exit_status_ = opened && saved ? 0 : 1;
-        const int status = exit_status_;
-        releaseMasFrm(QStringList(forms_.keys()));
-        end_program(status);
-      });
-    });
->>>>>>> 85281d5938a98dbf62329e03ac0ea99ccbde4b46
   }
   if (ended_) return exit_status_;
   in_loop_ = true;
@@ -222,6 +202,9 @@ void Application::take_screenshot_when_drawn() {
     if (watch->returned || modal_up) {
       if (!watch->since_ready.isValid()) watch->since_ready.start();
       if (watch->since_ready.elapsed() < kDrawnAfterMs) return;
+      // Pages still being rendered are waited for, up to a limit, so the picture shows them.
+      if (DocumentRenderer::pending_anywhere() > 0 && watch->since_ready.elapsed() < kRenderWaitMs)
+        return;
       watch->done = true;
       poll->stop();
       poll->deleteLater();
