@@ -266,6 +266,10 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   // A copy, or a move to another file: every row, folders with their subtrees.
   const std::vector<Row> rows = rows_with_subtrees(*source_rows, top);
   if (!request.copy) {
+    // A document open in an editor would be saved back into the deleted source row.
+    for (const Row& row : rows)
+      if (refuse_if_edited(env, request.branch, request.year, row.record->doc_key))
+        return outcome(Outcome::Refused);
     for (const Row& row : rows)
       if (!src.go(row.record->recno) || !src.try_lock()) {
         src.release();

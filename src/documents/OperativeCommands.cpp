@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 #include "data/KeyAllocator.h"
 #include "data/Records.h"
+#include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
 #include "documents/OperativeFile.h"
@@ -38,6 +40,14 @@ const OperativeRecord* find_record(const std::vector<OperativeRecord>& records,
 }
 
 }  // namespace
+
+bool refuse_if_edited(DataEnv& env, const QString& branch, const QString& year,
+                      const QString& key) {
+  const auto holder = document_edited_by(env.g, branch, year, key);
+  if (!holder) return false;
+  env.prompter.message(docmsg::being_edited_by(holder->describe()), Icon::Stop);
+  return true;
+}
 
 QString extension_of(const QString& path) {
   const QString name = QFileInfo(path).fileName();
@@ -312,6 +322,8 @@ CommandResult OperativeCommands::remove(const QString& key) {
   else if (node > 0)
     select = tree.node(node - 1).key;
 
+  // A document open in an editor somewhere would be saved back into a deleted record.
+  if (refuse_if_edited(env_, branch_, year_, r->doc_key)) return result(Outcome::Refused);
   OperativeRecordWriter w(env_, kAlias);
   if (!w.go(r->recno)) return result(Outcome::Failed);
   if (!w.try_lock()) {
@@ -366,8 +378,12 @@ CommandResult OperativeCommands::clear_incoming() {
   std::sort(below.begin(), below.end());
   below.erase(std::unique(below.begin(), below.end()), below.end());
 
-  // Every record is locked before the first is deleted, so that one held elsewhere leaves the
-  // folder as it was.
+  // Every record is locked before the first is deleted, so that one held elsewhere (or open
+  // in an editor) leaves the folder as it was.
+  for (const OperativeRecord& r : *rows)
+    if (std::binary_search(below.begin(), below.end(), r.recno) &&
+        refuse_if_edited(env_, branch_, year_, r.doc_key))
+      return result(Outcome::Refused);
   OperativeRecordWriter w(env_, kAlias);
   for (qint64 recno : below) {
     if (!w.go(recno)) return result(Outcome::Failed);

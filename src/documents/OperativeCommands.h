@@ -70,6 +70,10 @@ struct HeaderBuffer {
   bool name_editable() const { return typ_doc.trimmed() != QLatin1String("D"); }
 };
 
+// True (after "Document is Being Edited Now..." naming who) when record `key` of branch and
+// year is open in an editor on any workstation; such a record is not deleted or moved away.
+bool refuse_if_edited(DataEnv& env, const QString& branch, const QString& year, const QString& key);
+
 enum class Outcome {
   Done,      // the command changed the file (key and count tell what)
   Nothing,   // nothing to do (nothing selected, nothing to clear)

@@ -3,12 +3,15 @@
 // dialog) and hands it to OperativeCommands, then rebuilds the tree selecting the result.
 #include <QFile>
 
+#include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
 #include "documents/OperativeCommands.h"
 #include "documents/TemplateFile.h"
 #include "documents/ui/HeaderDialog.h"
+#include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -39,6 +42,9 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       break;
     case C::Row1_ComDelMail:
       del_income();
+      break;
+    case C::Row1_ComEDIT:
+      edit_document();
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
@@ -153,6 +159,39 @@ void IsmWindow::del_income() {
   if (!operative().has_branch()) return;
   const CommandResult r = operative_commands().clear_incoming();
   if (r.done()) operative().refresh_oleuser(operative().current_key());
+}
+
+void IsmWindow::edit_document() {
+  auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep")));
+  if (!viewer || operative().current() < 0) return;
+  const QString kind = viewer->what_show().trimmed();
+  if (kind != QLatin1String("D") && kind != QLatin1String("A")) return;
+  const QString key = operative().current_key();
+  auto session = edit_operative_document(env_, key, edit_options(g_));
+  if (!session) return;
+  EditSession* s = session.get();
+  connect(s, &EditSession::stored, this, [this, key] {
+    if (auto* v = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+      if (operative().current_key() == key) v->refresh_exp(key);
+  });
+  connect(s, &EditSession::finished, this, [this, s] {
+    // Ended sessions go at the next turn of the loop, outside their own signal.
+    QMetaObject::invokeMethod(
+        this,
+        [this, s] {
+          std::erase_if(edit_sessions_,
+                        [s](const std::unique_ptr<EditSession>& e) { return e.get() == s; });
+        },
+        Qt::QueuedConnection);
+  });
+  edit_sessions_.push_back(std::move(session));
+}
+
+int IsmWindow::edit_sessions() const {
+  int n = 0;
+  for (const auto& s : edit_sessions_)
+    if (s->state() == EditSession::State::Editing) ++n;
+  return n;
 }
 
 }  // namespace ism

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "data/DataEnv.h"
 #include "data/Pause.h"
@@ -22,6 +23,7 @@
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
 #include "documents/ui/OperativeBinding.h"
+#include "platform/EditSession.h"
 #include "references/ui/ShipPageHooks.h"
 
 class QButtonGroup;
@@ -97,6 +99,10 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void rename_doc();
   void delete_document();  // "Delete SMF"
   void del_income();       // "Clear Incoming MAIL"
+  // "Edit SMF/ Full View SMF", "Редактировать Документ": the document the operative viewer
+  // shows, in its program, with its edit lock held while the program runs.
+  void edit_document();
+  int edit_sessions() const;  // sessions still editing
 
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }
@@ -174,6 +180,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   QString fil_ext_;
   bool placed_ = false;
   bool closed_ = false;
+  std::vector<std::unique_ptr<EditSession>> edit_sessions_;
 
   DocumentTreeModel template_model_;
   DocumentTreeModel operative_model_;
