@@ -71,6 +71,7 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.commandMain1.ComEdit",
             [](IsmWindow& w, const QStringList&) { w.edit_document(); });
+  on_window("move_doc", [](IsmWindow& w, const QStringList&) { w.move_doc(); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
 }

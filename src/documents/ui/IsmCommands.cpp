@@ -11,6 +11,7 @@
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/MoveDialog.h"
 #include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
@@ -45,6 +46,9 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       break;
     case C::Row1_ComEDIT:
       edit_document();
+      break;
+    case C::Row1_comRcvd:
+      move_doc();
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
@@ -185,6 +189,12 @@ void IsmWindow::edit_document() {
         Qt::QueuedConnection);
   });
   edit_sessions_.push_back(std::move(session));
+}
+
+void IsmWindow::move_doc() {
+  host_.prev_close(false);
+  MoveDialog::open_for(*this);
+  host_.prev_close(true);
 }
 
 int IsmWindow::edit_sessions() const {

@@ -103,6 +103,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // shows, in its program, with its edit lock held while the program runs.
   void edit_document();
   int edit_sessions() const;  // sessions still editing
+  void move_doc();            // "Move & Copy", "Переместить Документ"
 
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }
