@@ -6,6 +6,7 @@
 #include "documents/ui/IsmWindow.h"
 #include "documents/ui/PagesWindow.h"
 #include "documents/ui/TechrepWindow.h"
+#include "documents/ui/VersionDialog.h"
 #include "references/ui/RefCall.h"
 #include "settings/AppHost.h"
 #include "settings/WindowRegistry.h"
@@ -71,6 +72,7 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.commandMain1.ComEdit",
             [](IsmWindow& w, const QStringList&) { w.edit_document(); });
+  on_window("ed_head", [](IsmWindow& w, const QStringList&) { VersionDialog::open_for(w); });
   on_window("move_doc", [](IsmWindow& w, const QStringList&) { w.move_doc(); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });

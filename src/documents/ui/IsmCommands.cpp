@@ -2,6 +2,8 @@
 // items that act on the operative tree. Each collects what the user chose (a file, the header
 // dialog) and hands it to OperativeCommands, then rebuilds the tree selecting the result.
 #include <QFile>
+#include <QPointer>
+#include <QScreen>
 
 #include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
@@ -61,6 +63,32 @@ OperativeCommands IsmWindow::operative_commands() {
   return OperativeCommands(env_, g_.cur_year, g_.cur_year_fixt, operative().mves());
 }
 
+std::optional<HeaderBuffer> IsmWindow::run_header_dialog(const QString& mode,
+                                                         const QString& display_name,
+                                                         const QString& group,
+                                                         const HeaderBuffer& buffer) {
+  // On the heap: the window may be closed while the dialog's loop runs (at shutdown), and takes
+  // the dialog with it.
+  QPointer<HeaderDialog> dialog = new HeaderDialog(mode, display_name, group, buffer, this);
+  // 350 below the window's top edge, never lower than the screen allows, 16 right of its left.
+  const QWidget* top = parentWidget() ? parentWidget() : this;
+  QPoint at = top->mapToGlobal(QPoint(16, 350));
+  if (const QScreen* screen = top->screen()) {
+    dialog->adjustSize();
+    at.setY(
+        std::min(at.y(), screen->availableGeometry().bottom() - dialog->frameGeometry().height()));
+  }
+  dialog->move(at);
+  host_.prev_close(false);
+  const bool saved = dialog->exec() == QDialog::Accepted;
+  host_.prev_close(true);
+  if (!dialog) return std::nullopt;
+  std::optional<HeaderBuffer> out;
+  if (saved) out = dialog->buffer();
+  delete dialog.data();
+  return out;
+}
+
 QString IsmWindow::header_dialog(const QString& mode, const QString& display_name,
                                  const QString& kod_head, const QString& file, const QString& kind,
                                  int orientation) {
@@ -72,16 +100,16 @@ QString IsmWindow::header_dialog(const QString& mode, const QString& display_nam
     auto buffer = commands.read(selected);
     if (!buffer) return {};
     HeaderPlace place = commands.place_for(*records, selected);
-    HeaderDialog dialog(mode, display_name, place.group, *buffer, this);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return commands.edit(selected, dialog.buffer()).key;
+    const auto edited = run_header_dialog(mode, display_name, place.group, *buffer);
+    if (!edited) return {};
+    return commands.edit(selected, *edited).key;
   }
   const HeaderPlace place = commands.place_for(*records, selected);
   HeaderBuffer buffer = commands.new_buffer(kod_head, display_name, file, kind, orientation);
   buffer.system = place.system;
-  HeaderDialog dialog(mode, display_name, place.group, buffer, this);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const CommandResult r = commands.add(dialog.buffer(), place, file);
+  const auto saved = run_header_dialog(mode, display_name, place.group, buffer);
+  if (!saved) return {};
+  const CommandResult r = commands.add(*saved, place, file);
   return r.done() ? r.key : QString();
 }
 

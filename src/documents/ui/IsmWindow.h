@@ -155,6 +155,8 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void notify();
   OperativeCommands operative_commands();
   // The header dialog ed_ttrep; the key it saved, empty when cancelled.
+  std::optional<HeaderBuffer> run_header_dialog(const QString& mode, const QString& display_name,
+                                                const QString& group, const HeaderBuffer& buffer);
   QString header_dialog(const QString& mode, const QString& display_name, const QString& kod_head,
                         const QString& file, const QString& kind, int orientation);
   void show_new_record(const QString& key);
