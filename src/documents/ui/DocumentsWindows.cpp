@@ -72,6 +72,16 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.commandMain1.ComEdit",
             [](IsmWindow& w, const QStringList&) { w.edit_document(); });
+  on_window("oFormIsm.comGrTree.ComNew",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::Add); });
+  on_window("oFormIsm.comGrTree.ComNewFold",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::AddNew); });
+  on_window("oFormIsm.comGrTree.ComEdit",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::Edit); });
+  on_window("oFormIsm.comGrTree.ComDel",
+            [](IsmWindow& w, const QStringList&) { w.delete_element(); });
+  on_window("oFormIsm.rep_template",
+            [](IsmWindow& w, const QStringList& args) { w.rep_template(args.value(0)); });
   on_window("ed_head", [](IsmWindow& w, const QStringList&) { VersionDialog::open_for(w); });
   on_window("move_doc", [](IsmWindow& w, const QStringList&) { w.move_doc(); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });

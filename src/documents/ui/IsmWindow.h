@@ -18,6 +18,7 @@
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
+#include "documents/ElementEditor.h"
 #include "documents/OperativeCommands.h"
 #include "documents/OperativeSide.h"
 #include "documents/SelectionPicture.h"
@@ -104,6 +105,11 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void edit_document();
   int edit_sessions() const;  // sessions still editing
   void move_doc();            // "Move & Copy", "Переместить Документ"
+  // The template-tree commands (ComGrTree): comNew, ComNewFold, ComEdit through ED_PROJ,
+  // ComDel, and rep_template "GEN" / "MEMO".
+  void edit_element(ism::ElementMode mode);
+  void delete_element();
+  void rep_template(const QString& mode);
 
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }

@@ -3,16 +3,23 @@
 // save writes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 
+#include "documents/DocumentKeys.h"
 #include "documents/StoreFixture.h"
+#include "documents/ui/ElementDialog.h"
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/VersionDialog.h"
+#include "references/ui/RefCall.h"
 
 namespace ism {
 namespace {
@@ -108,6 +115,90 @@ TEST_F(VersionDialogTest, SavingOnlyAfterAChangeAndWritesTheRecord) {
   again.checkn()->setText(QStringLiteral("2.2"));
   again.checkn()->setText(QStringLiteral("2.1"));
   EXPECT_FALSE(again.save_button()->isEnabled());
+}
+
+}  // namespace
+}  // namespace ism
+
+namespace ism {
+namespace {
+
+class ElementDialogTest : public ::testing::Test, public test::StoreFixture {
+ protected:
+  ElementDialogTest() {
+    g.aTempl_when = {{"D", "Ежедневно", 365}, {"E", "По событию", 0}, {"M", "Ежемесячно", 12}};
+    g.aTempl_who = {QStringLiteral("Капитан"), QStringLiteral("Старпом")};
+    add({{1, "1_", "0_", 0, "ISM", "ISM", true}, {1, "4_", "1_", 0, "Форма", "Form", false}});
+    const QString alias = opn_basa(env, QStringLiteral("ISM_REM"));
+    EXPECT_FALSE(alias.isEmpty());
+    xbase::Table& t = ws.find(alias)->table();
+    for (const char* code : {"0101", "0102"}) {
+      EXPECT_TRUE(t.append_blank().ok());
+      set(t, "kod_ism", code);
+      set(t, "kod_typ", "01");
+      set(t, "NAME_ism", std::string(code).substr(2));
+      EXPECT_TRUE(t.replace(t.field_index("NOTE_ISM"), std::string("Первая\r\nстрока")).ok());
+    }
+    ws.close(alias);
+    std::vector<TreeRecord> records{{"1_", "0_", 0, 0, "ISM", {}, true},
+                                    {"4_", "1_", 0, 0, "Форма", {}, false}};
+    tree = DocumentTree::build(records);
+  }
+  void choose_factor(ElementDialog& d, const char* code) {
+    d.factor_field()->ref_name()->setText(QLatin1String(code));
+    d.factor_field()->storclas(QStringLiteral("CHECK"));
+  }
+  QStringList factor_codes(ElementDialog& d) {
+    QStringList out;
+    for (int i = 0; i < d.factors()->topLevelItemCount(); ++i)
+      out << d.factors()->topLevelItem(i)->text(0);
+    return out;
+  }
+  DocumentTree tree;
+};
+
+TEST_F(ElementDialogTest, PeriodicityFactorsAndARefusedSaveThatStaysOpen) {
+  ElementEditor editor(env, 1, tree);
+  ElementOpening o = editor.open(ElementMode::Edit, "4_");
+  ASSERT_TRUE(o.ok);
+  ElementDialog d(env, editor, ElementMode::Edit, o);
+  EXPECT_EQ(d.windowTitle(), " << EDIT >> Document Detail");
+  EXPECT_EQ(d.when()->currentIndex(), -1);  // no periodicity stored
+
+  // A row with a norm fills and locks both spinners; one without unlocks them.
+  d.when()->setCurrentIndex(2);
+  emit d.when()->activated(2);
+  EXPECT_EQ(d.year_min()->value(), 12);
+  EXPECT_EQ(d.year_max()->value(), 12);
+  EXPECT_FALSE(d.year_min()->isEnabled());
+  d.when()->setCurrentIndex(1);
+  emit d.when()->activated(1);
+  EXPECT_TRUE(d.year_max()->isEnabled());
+
+  choose_factor(d, "0102");
+  choose_factor(d, "0101");
+  choose_factor(d, "0102");  // already there
+  EXPECT_EQ(factor_codes(d), (QStringList{"0102", "0101"}));
+  EXPECT_EQ(d.factors()->topLevelItem(0)->text(4), "Первая строка");
+  EXPECT_TRUE(d.factor_field()->ref_name()->text().isEmpty());
+  d.factors()->setCurrentItem(d.factors()->topLevelItem(0));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(d.factors(), &del);
+  EXPECT_EQ(factor_codes(d), QStringList{"0101"});
+
+  d.year_min()->setValue(5);
+  d.year_max()->setValue(3);
+  d.save();
+  EXPECT_EQ(prompter.dialogs().value(0), "Проверьте <Min/Max кол-во в году>, пожалуйста...");
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  d.year_max()->setValue(6);
+  d.importance()->setValue(3);
+  d.save();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.saved_key(), full_key(section_code(1), u"4_"));
+
+  d.name()->clear();
+  EXPECT_FALSE(d.save_button()->isEnabled());
 }
 
 }  // namespace
