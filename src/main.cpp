@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/ApplicationOptions.h"
 #include "app/Startup.h"
+#include "app/WindowSession.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "platform/ConsolePrompter.h"
@@ -22,12 +24,28 @@ void usage() {
                "usage: ism [--ship] [--installation DIR] [USER]\n"
                "       ism [--ship] [--installation DIR] --user USER --screenshot FILE "
                "[--open WINDOW[:ARG]]... [--yes]\n"
-               "The password of a non-interactive start comes from ISM_PASSWORD.\n");
+               "\n"
+               "  --ship                the installation runs on board (as when started as rud_ized)\n"
+               "  --installation DIR    the installation directory (default $ISM_HOME, else\n"
+               "                        $XDG_DATA_HOME/ism)\n"
+               "  --user NAME           the user of a non-interactive start\n"
+               "  --screenshot FILE     log in, open the --open windows, save a PNG picture, exit\n"
+               "  --open NAME[:ARG]     open a window or run a command after the login\n"
+               "  --yes                 a non-interactive start answers its questions Yes\n"
+               "  --help                this text\n"
+               "The password of a non-interactive start comes from ISM_PASSWORD. See ism(1).\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help needs no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage();
+      return 0;
+    }
+  }
   QApplication qapp(argc, argv);
   qapp.setApplicationName(QStringLiteral("ism"));
   const QStringList args = qapp.arguments();
@@ -53,6 +71,9 @@ int main(int argc, char** argv) {
   }
   if (!options.screenshot.isEmpty())
     options.screenshot = QDir(launch_dir).absoluteFilePath(options.screenshot);
+
+  // An interactive start remembers the workstation's session in the user's configuration.
+  if (!options.non_interactive()) options.session_file = ism::WindowSession::default_file();
 
   std::unique_ptr<ism::Prompter> prompter;
   ism::QtPrompter* qt_prompter = nullptr;

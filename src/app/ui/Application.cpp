@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -51,6 +52,8 @@ Application::Application(Globals& g, Prompter& prompter, const Clock& clock,
   // shows, or the last dialog, must not end the event loop.
   QApplication::setQuitOnLastWindowClosed(false);
   register_windows(registry_);
+  if (!options_.session_file.isEmpty())
+    session_ = std::make_unique<WindowSession>(options_.session_file, root_);
 }
 
 Application::~Application() {
@@ -108,11 +111,80 @@ void Application::build_main_window() {
       g_.is_ship, g_.SPR_pict, [this] { return menu_state(); },
       [this](const MenuAction& a) { run_command(a.command, a.args); });
   main_window_->setWindowTitle(g_.prg_name);
-  main_window_->resize(1024, 700);
   connect(main_window_->toolbar(), &Toolbar::command_requested, this,
           [this](const QString& c, const QStringList& a) { run_command(c, a); });
   refresh_controls();
-  main_window_->show();
+  place_main_window();
+}
+
+void Application::place_main_window() {
+  // Without a session memory (pictures, tests) the window has its designed size.
+  if (!session_) {
+    main_window_->resize(1024, 700);
+    main_window_->show();
+    return;
+  }
+  // The first start on a workstation fills the screen; later ones come back as they were, on
+  // a screen that still shows them, else on the screen the window opens on.
+  const std::optional<MainPlace> place = session_->main_place();
+  if (!place) {
+    main_window_->showMaximized();
+    return;
+  }
+  QList<QRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+  QScreen* here =
+      main_window_->screen() ? main_window_->screen() : QGuiApplication::primaryScreen();
+  const QRect fallback = here ? here->availableGeometry() : QRect(0, 0, 1024, 700);
+  main_window_->setGeometry(place_on_screens(place->rect, screens, fallback));
+  if (place->maximized)
+    main_window_->showMaximized();
+  else
+    main_window_->show();
+}
+
+void Application::save_session() {
+  if (!session_ || !main_window_) return;
+  session_->set_main_place({main_window_->normalGeometry(), main_window_->isMaximized()});
+  if (!g_.user_name.trimmed().isEmpty()) session_->set_windows(g_.user_name, session_windows());
+}
+
+QList<SessionWindow> Application::session_windows() const {
+  QList<SessionWindow> out;
+  for (const QString& key : open_order_) {
+    QWidget* w = form(key);
+    // Modal forms (the settings form, password dialogs) are answered, not resumed.
+    if (!w || qobject_cast<QDialog*>(w)) continue;
+    const QVariant own = w->property("session_mode");
+    out.append({key, own.isValid() ? own.toString() : open_modes_.value(key)});
+  }
+  return out;
+}
+
+bool Application::window_allowed(const QString& name) const {
+  if (!registry_.window(name)) return false;
+  const MenuState state = menu_state();
+  bool has_bar = false;
+  for (const MenuPad& pad : main_menu(g_.is_ship)) {
+    for (const MenuBar& bar : pad.bars) {
+      if (bar.action.command != QLatin1String("DoSinglForm") || bar.action.args.isEmpty() ||
+          bar.action.args.front().compare(name, Qt::CaseInsensitive) != 0)
+        continue;
+      has_bar = true;
+      if (menu_enabled(bar.when, state)) return true;
+    }
+  }
+  return !has_bar;
+}
+
+void Application::restore_session_windows() {
+  if (!session_ || !session_->restore_windows(g_.user_name)) return;
+  for (const SessionWindow& w : session_->windows(g_.user_name)) {
+    if (!window_allowed(w.name)) continue;
+    // A window that cannot come back (its vessel deleted, its year archived) stays closed, and
+    // what it would have said is not shown.
+    DoSinglForm(w.name, false, w.mode);
+  }
 }
 
 bool Application::identify_user() {
@@ -165,7 +237,13 @@ bool Application::open_requested_windows() {
 
 int Application::do_run() {
   if (!start()) return exit_status_;
-  if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
+  if (!non_interactive()) {
+    // Windows named on the command line take the place of the last session's.
+    if (!options_.open.isEmpty())
+      open_requested_windows();
+    else
+      restore_session_windows();
+  }
   if (non_interactive()) {
     // Open the windows once the event loop runs, wait until they are drawn, take the picture.
     // A window may open a modal dialog that runs its own loop (a report preview) and returns
@@ -220,8 +298,12 @@ void Application::take_screenshot_when_drawn() {
         else
           modal->close();
       }
-      releaseMasFrm(QStringList(forms_.keys()));
-      end_program(status);
+      // The closed dialogs' loops end only when this slot has returned; a dialog that a window
+      // owns must not be deleted with that window while its exec() is still on the stack.
+      QTimer::singleShot(0, this, [this, status] {
+        releaseMasFrm(QStringList(forms_.keys()));
+        end_program(status);
+      });
       return;
     }
     if (watch->since_start.elapsed() > limit_ms) {
@@ -267,8 +349,12 @@ QWidget* Application::DoSinglForm(const QString& name, bool close, const QString
   if (!w) return nullptr;
   w->setAttribute(Qt::WA_DeleteOnClose);
   forms_.insert(key, w);
+  open_order_.removeAll(key);
+  open_order_.append(key);
+  open_modes_.insert(key, mode);
   connect(w, &QObject::destroyed, this, [this, key] {
     forms_.remove(key);
+    open_order_.removeAll(key);
     if (key == QLatin1String("ism") && otoolbar()) otoolbar()->reset_documents_controls();
     refresh_controls();
     emit forms_changed();
@@ -340,6 +426,7 @@ void Application::OnShutdown() {
 }
 
 void Application::KORV_EXIT() {
+  save_session();
   releaseMasFrm(kExitOrder);
   delete oToolVarn_.data();
   if (main_window_) main_window_->clear_close_handler();

@@ -3,10 +3,12 @@
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
+#include "app/ui/AdminWindows.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
+#include "quality/ui/QualityWindows.h"
 #include "references/ui/ReferenceWindows.h"
 #include "reports/IsmremReport.h"
 #include "reports/ui/ReportPreview.h"
@@ -74,6 +76,8 @@ void register_windows(WindowRegistry& registry) {
   register_frame(registry);
   register_references(registry);
   register_documents_windows(registry);
+  register_quality_windows(registry);
+  register_admin_windows(registry);
 }
 
 }  // namespace ism

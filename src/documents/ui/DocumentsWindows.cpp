@@ -14,9 +14,15 @@
 namespace ism {
 
 void register_documents_windows(WindowRegistry& registry) {
-  registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString&) -> QWidget* {
+  registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString& mode) -> QWidget* {
     auto* w = new IsmWindow(std::make_unique<ApplicationIsmHost>(app));
-    const auto& extra = app.start_options();
+    // The start options, and over them what a mode "base=2;section=3;vessel=...;year=..." says
+    // (the window of the last session coming back as it was).
+    QMap<QString, QString> extra = app.start_options();
+    for (const QString& pair : mode.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const qsizetype eq = pair.indexOf(QLatin1Char('='));
+      if (eq > 0) extra.insert(pair.left(eq).trimmed().toLower(), pair.mid(eq + 1));
+    }
     bool ok = false;
     const int base = extra.value(QStringLiteral("base")).toInt(&ok);
     if (ok && base != 1) w->choose_base(base);

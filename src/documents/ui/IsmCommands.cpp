@@ -52,9 +52,13 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_comRcvd:
       move_doc();
       break;
+    case C::Row2_ComNConf:
+      // The nonconformities register follows this window's vessel and year.
+      if (host_.window_available(QStringLiteral("non_conf")))
+        host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
+      break;
     default:
-      // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
-      // windows of their own (not part of this window).
+      // The find dialog and the outgoing folder are other windows' commands.
       break;
   }
 }

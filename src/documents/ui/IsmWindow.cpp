@@ -149,6 +149,15 @@ void IsmWindow::names_head() {
 
 int IsmWindow::current_section() const { return ComboHead_->currentIndex() + 1; }
 
+QString IsmWindow::session_mode() const {
+  QString mode = QStringLiteral("base=%1;section=%2").arg(mcolor_).arg(current_section());
+  const OperativeSide& side = *operative_side_;
+  if (!side.vessel_fixed() && !side.mves().trimmed().isEmpty())
+    mode += QStringLiteral(";vessel=") + side.mves().trimmed();
+  if (side.has_branch()) mode += QStringLiteral(";year=%1").arg(side.working_year());
+  return mode;
+}
+
 void IsmWindow::refresh_head(bool is_new) {
   names_head();
   {

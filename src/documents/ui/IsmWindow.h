@@ -49,6 +49,8 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   Q_PROPERTY(QString mkod_prj READ mkod_prj)
   Q_PROPERTY(QString mkod_fix READ mkod_fix)
   Q_PROPERTY(bool chrl READ chrl)
+  // How the window opens again as it is now: "base=N;section=M[;vessel=NAME];year=YYYY".
+  Q_PROPERTY(QString session_mode READ session_mode)
 
  public:
   static constexpr int kWidth = 304;
@@ -119,6 +121,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   QString mkod_prj() const { return mkod_prj_; }
   QString mkod_fix() const { return mkod_fix_; }
   bool chrl() const { return chrl_; }
+  QString session_mode() const;
   QString cnextkey() const { return cnextkey_; }
   const QString& fil_doc() const { return fil_doc_; }
   const QString& fil_ext() const { return fil_ext_; }
