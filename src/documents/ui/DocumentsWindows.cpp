@@ -42,6 +42,16 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!select.isEmpty()) w->select_template_key(select);
     const QString select_doc = extra.value(QStringLiteral("select-doc")).trimmed();
     if (!select_doc.isEmpty()) w->operative().refresh_oleuser(select_doc);
+    // --mark K,K,...: those documents marked for moving (as with "+" on each), for pictures.
+    const QStringList marks = extra.value(QStringLiteral("mark")).split(u',', Qt::SkipEmptyParts);
+    for (const QString& k : marks) {
+      QString key = k.trimmed();
+      if (!key.endsWith(u'_')) key += u'_';
+      const int node = w->operative().model().tree().find(key);
+      if (node < 0) continue;
+      w->operative().click(node);
+      w->operative().plus_key();
+    }
     return w;
   });
   // The viewers beside the documents window; without it they have nothing to show.

@@ -32,6 +32,7 @@ VersionDialog::VersionDialog(DataEnv& env, int section, const QString& key, cons
     : QDialog(parent), env_(env), section_(section), key_(key.trimmed()) {
   setObjectName(QStringLiteral("ed_head"));
   setWindowTitle(caption);
+  setMinimumWidth(360);  // the caption is the element's name
   loaded_ = read_element_version(env_, section_, key_);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
