@@ -1,6 +1,7 @@
 #include "documents/ui/DocumentsWindows.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
@@ -68,7 +69,11 @@ void register_documents_windows(WindowRegistry& registry) {
   registry.add_window(QStringLiteral("techrep"), [](AppHost& app, const QString&) -> QWidget* {
     auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
     if (!ism) return nullptr;
-    return new TechrepWindow(app.globals(), app.prompter(), ism);
+    auto* viewer = new TechrepWindow(app.globals(), app.prompter(), ism);
+    // Once the viewer is registered and shows the selection, the commands that depend on what
+    // it shows ("Edit SMF") take their state again, however it was opened.
+    QTimer::singleShot(0, ism, [ism] { ism->operative().checkbutt_user(); });
+    return viewer;
   });
 
   // The menu items of "Оперативная информация" that act on the open documents window.
