@@ -10,6 +10,7 @@
 #include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
+#include "platform/DocumentSizes.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeKeys.h"
 #include "documents/OperativeRecordWriter.h"
@@ -58,22 +59,15 @@ QString extension_of(const QString& path) {
 QString chosen_file_refusal(const QString& path, ChosenFile kind) {
   const QFileInfo info(path);
   if (!info.isFile()) return {};
-  const qint64 size = info.size();
-  switch (kind) {
-    case ChosenFile::Picture:
-      if (size > kPictureLimit) return docmsg::file_too_big(size, QStringLiteral("500KB"));
-      break;
-    case ChosenFile::FolderPicture:
-      if (size > kFolderPictureLimit) return docmsg::file_too_big(size, QStringLiteral("1MB"));
-      break;
-    case ChosenFile::Pdf: {
-      if (size > kPdfLimit) return docmsg::file_too_big(size, QStringLiteral("1MB"));
-      // A file that is not a PDF would be stored as one and never open in the viewer.
-      QFile f(path);
-      if (!f.open(QIODevice::ReadOnly) || !f.read(1024).contains("%PDF-"))
-        return docmsg::not_a_pdf(path);
-      break;
-    }
+  const DocumentSizeKind limit = kind == ChosenFile::Picture         ? DocumentSizeKind::Picture
+                                 : kind == ChosenFile::FolderPicture ? DocumentSizeKind::FolderPicture
+                                                                     : DocumentSizeKind::Pdf;
+  if (const auto refusal = size_refusal(limit, info.size())) return *refusal;
+  if (kind == ChosenFile::Pdf) {
+    // A file that is not a PDF would be stored as one and never open in the viewer.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(1024).contains("%PDF-"))
+      return docmsg::not_a_pdf(path);
   }
   return {};
 }

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,9 @@ class DocumentRenderer : public QObject {
   std::unique_ptr<RenderHelperProcess> helper_;
   QHash<int, std::shared_ptr<Pending>> pending_;
   int next_ticket_ = 1;
+  // Pages drawn for a window are written to the cache here, after they are shown.
+  std::unique_ptr<QThreadPool> writer_;
+  int blocking_ = 0;
 };
 
 // The options of the program and the headless commands: the cache under temp_dir

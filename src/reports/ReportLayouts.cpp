@@ -3,6 +3,7 @@
 #include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
+#include "reports/ReportJournalLayout.h"
 #include "reports/ReportPictureLayout.h"
 #include "reports/ReportRegisterLayout.h"
 
@@ -58,6 +59,8 @@ const ReportLayouts& ReportLayouts::program() {
     l.add(QStringLiteral("TOT_ANG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: оценка"),
                                                QStringList{QStringLiteral("Оценка")}));
+    // The mail centre's journal of packages.
+    l.add(QStringLiteral("JOURNAL"), std::make_shared<ReportJournalLayout>());
     return l;
   }();
   return layouts;

@@ -173,7 +173,8 @@ TEST_F(DocumentCommandLine, EditingHoldsTheEditLockWhileTheEditorRuns) {
   QProcess first;
   first.start(QStringLiteral(ISM_ADMIN_EXE), edit);
   ASSERT_TRUE(first.waitForReadyRead(60000));
-  const QString edited_file = QString::fromUtf8(first.readLine()).trimmed();
+  const QString edited_file =
+      QString::fromUtf8(first.readLine()).trimmed().remove(QStringLiteral("doc-edit: editing "));
   EXPECT_TRUE(edited_file.endsWith(QStringLiteral(".DOCX"), Qt::CaseInsensitive))
       << qPrintable(edited_file);
 

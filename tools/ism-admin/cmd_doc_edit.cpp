@@ -1,16 +1,14 @@
-// ism-admin doc-edit --vessel NAME --year YYYY --key K [--editor PROGRAM]: edits an operative
-// document (one made from a template, or a PDF document) as "Edit SMF" does: the document is
-// written out, its program started (LibreOffice, the PDF viewer; PROGRAM instead when given,
-// with the file's path as its argument), the record's edit lock held until the program has
-// ended, and every saved change stored back. A document that another workstation edits is
-// refused with "Document is Being Edited Now...". Prints the edited file's path when the
-// editor starts and the number of changes stored at the end; status 1 when it did not start.
+// ism-admin doc-edit --vessel NAME --year YYYY --key K [--editor PROGRAM]: opens an operative
+// document in its program (LibreOffice, the PDF viewer, xdg-open; or PROGRAM, given the file's
+// path) as "Edit SMF" does, stores every saved change back into the record and returns when the
+// editor has ended. While it runs the record is held for editing: another workstation that
+// tries is told who has it, and this command then exits 1 with that message.
 #include <QEventLoop>
 #include <cstdio>
 
 #include "cmd_doc_env.h"
-#include "documents/DocumentEdit.h"
-#include "documents/TechrepView.h"
+#include "documents/EmbeddedRecords.h"
+#include "platform/EditSession.h"
 #include "platform/ProgramExit.h"
 
 namespace ism::admin {
@@ -21,9 +19,8 @@ struct DocEdit final : Command {
   void setup(CLI::App& cmd) override {
     add_option(cmd, "--vessel", vessel, "the vessel or department")->required();
     add_option(cmd, "--year", year, "the working year")->required()->type_name("YYYY");
-    add_option(cmd, "--key", key, "the document to edit")->required()->type_name("K");
-    add_option(cmd, "--editor", editor, "the program to edit with (default: by the file's kind)")
-        ->type_name("PROGRAM");
+    add_option(cmd, "--key", key, "the document's key")->required();
+    add_option(cmd, "--editor", editor, "the program to edit with (default: by the file's kind)");
   }
   int run(Context& ctx) override {
     answer_no_unless_yes(ctx);
@@ -32,24 +29,26 @@ struct DocEdit final : Command {
     try {
       auto where = doc_year(*s, vessel, year);
       if (!where) return 1;
-      const QString k = key_of(key);
-      const ShownDocument shown = read_shown_document(*s->env, k);
-      if (!shown.found) return fail(QStringLiteral("doc-edit: there is no document %1").arg(k));
-      if (!shown.shows_object())
-        return fail(QStringLiteral("doc-edit: %1 is neither a document nor a PDF document").arg(k));
-      EditSessionOptions options = edit_options(s->g);
+      s->g.cur_year = where->branch;
+      s->g.cur_year_fixt = where->year;
+      EditSessionOptions options;
+      options.temp_dir = s->g.dir_tmp.trimmed();
+      options.user = s->g.user_name.trimmed();
       if (!editor.isEmpty()) options.editor_override = EditorCommand{editor, {}};
-      auto session = edit_operative_document(*s->env, k, options);
+      auto session =
+          EditSession::start(operative_document_ref(*s->env, key_of(key)), options, ctx.prompter);
       if (!session) return 1;
-      std::printf("%s\n", qUtf8Printable(session->file_path()));
+      std::printf("doc-edit: editing %s\n", qUtf8Printable(session->file_path()));
       std::fflush(stdout);
-      if (session->state() == EditSession::State::Editing) {
-        QEventLoop loop;
-        QObject::connect(session.get(), &EditSession::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-      }
-      std::printf("stored %d\n", session->stores());
-      return session->state() == EditSession::State::Failed ? 1 : 0;
+      QEventLoop loop;
+      QObject::connect(session.get(), &EditSession::finished, &loop, &QEventLoop::quit);
+      QObject::connect(session.get(), &EditSession::stored, [&] {
+        std::printf("doc-edit: change %d stored\n", session->stores());
+        std::fflush(stdout);
+      });
+      if (session->state() == EditSession::State::Editing) loop.exec();
+      std::printf("doc-edit: %d changes stored\n", session->stores());
+      return 0;
     } catch (const ProgramExit& e) {
       return e.status == 0 ? 1 : e.status;
     }
@@ -58,6 +57,7 @@ struct DocEdit final : Command {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND(DocEdit, "doc-edit", "edit an operative document in its program");
+ISM_ADMIN_COMMAND(DocEdit, "doc-edit",
+                  "edits an operative document in its program, storing saved changes back");
 
 }  // namespace ism::admin

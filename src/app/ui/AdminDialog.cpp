@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Application.h"
+#include "exchange/PackageImport.h"
+#include "exchange/ui/ExpImpDialog.h"
 #include "platform/ProgramExit.h"
 
 namespace ism {
@@ -317,13 +319,17 @@ void AdminDialog::leave(bool save) {
 }
 
 void AdminDialog::press_init_ship() {
-  if (!app_.available(QStringLiteral("exp_imp"))) {
-    app_.prompter().message(QString::fromUtf8(kNotAvailable), Icon::Information);
-    return;
-  }
   store_fields();
+  Globals& g = app_.globals();
   form_.init_ship(
-      [this] { app_.run_command(QStringLiteral("exp_imp"), {QStringLiteral("IMPORT_INIT")}); }, {});
+      [this, &g] {
+        ExpImpDialog import(
+            std::make_unique<ExchangeSite>(g, app_.prompter(), app_.clock(), g.SPR_city,
+                                           QString::fromLatin1(kShipBranchDir)),
+            QStringLiteral("IMPORT_INIT"), this);
+        import.exec();
+      },
+      [&g] { return init_ship_name(g); });
   load_fields();
   update_init_ship();
 }

@@ -5,6 +5,7 @@
 #include "app/ui/AdminDialog.h"
 #include "app/ui/AdminWindows.h"
 #include "app/ui/Application.h"
+#include "app/ui/ExchangeWindows.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
@@ -76,6 +77,7 @@ void register_windows(WindowRegistry& registry) {
   register_frame(registry);
   register_references(registry);
   register_documents_windows(registry);
+  register_exchange_windows(registry);
   register_quality_windows(registry);
   register_admin_windows(registry);
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
 #include "documents/OperativeCommands.h"
@@ -52,13 +51,23 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_comRcvd:
       move_doc();
       break;
+    case C::Row2_ComOutMail: {
+      // The copy to the outgoing folder works on the current calendar year only.
+      const QString year = QString::number(host_.clock().now().date().year());
+      if (g_.cur_year_fixt.trimmed() != year)
+        host_.prompter().message(
+            QStringLiteral("Select ") + year + QStringLiteral(" Year, Please..."), Icon::Stop);
+      else
+        host_.DoSinglForm(QStringLiteral("to_outgo"), false, {});
+      break;
+    }
     case C::Row2_ComNConf:
       // The nonconformities register follows this window's vessel and year.
       if (host_.window_available(QStringLiteral("non_conf")))
         host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
     default:
-      // The find dialog and the outgoing folder are other windows' commands.
+X
       break;
   }
 }
@@ -198,42 +207,19 @@ void IsmWindow::del_income() {
 }
 
 void IsmWindow::edit_document() {
+  // The viewer holds the edit session (the record's edit lock while the editor runs); only a
+  // document made from a template or a PDF document is edited.
   auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep")));
   if (!viewer || operative().current() < 0) return;
   const QString kind = viewer->what_show().trimmed();
   if (kind != QLatin1String("D") && kind != QLatin1String("A")) return;
-  const QString key = operative().current_key();
-  auto session = edit_operative_document(env_, key, edit_options(g_));
-  if (!session) return;
-  EditSession* s = session.get();
-  connect(s, &EditSession::stored, this, [this, key] {
-    if (auto* v = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
-      if (operative().current_key() == key) v->refresh_exp(key);
-  });
-  connect(s, &EditSession::finished, this, [this, s] {
-    // Ended sessions go at the next turn of the loop, outside their own signal.
-    QMetaObject::invokeMethod(
-        this,
-        [this, s] {
-          std::erase_if(edit_sessions_,
-                        [s](const std::unique_ptr<EditSession>& e) { return e.get() == s; });
-        },
-        Qt::QueuedConnection);
-  });
-  edit_sessions_.push_back(std::move(session));
+  viewer->open_for_editing();
 }
 
 void IsmWindow::move_doc() {
   host_.prev_close(false);
   MoveDialog::open_for(*this);
   host_.prev_close(true);
-}
-
-int IsmWindow::edit_sessions() const {
-  int n = 0;
-  for (const auto& s : edit_sessions_)
-    if (s->state() == EditSession::State::Editing) ++n;
-  return n;
 }
 
 }  // namespace ism

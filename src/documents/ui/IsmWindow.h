@@ -24,7 +24,6 @@
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
 #include "documents/ui/OperativeBinding.h"
-#include "platform/EditSession.h"
 #include "references/ui/ShipPageHooks.h"
 
 class QButtonGroup;
@@ -105,7 +104,6 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // "Edit SMF/ Full View SMF", "Редактировать Документ": the document the operative viewer
   // shows, in its program, with its edit lock held while the program runs.
   void edit_document();
-  int edit_sessions() const;  // sessions still editing
   void move_doc();            // "Move & Copy", "Переместить Документ"
   // The template-tree commands (ComGrTree): comNew, ComNewFold, ComEdit through ED_PROJ,
   // ComDel, and rep_template "GEN" / "MEMO".
@@ -192,7 +190,6 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   QString fil_ext_;
   bool placed_ = false;
   bool closed_ = false;
-  std::vector<std::unique_ptr<EditSession>> edit_sessions_;
 
   DocumentTreeModel template_model_;
   DocumentTreeModel operative_model_;

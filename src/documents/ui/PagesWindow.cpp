@@ -54,6 +54,7 @@ PagesWindow::PagesWindow(Globals& g, Prompter& prompter, IsmWindow* source, QWid
 
 PagesWindow::~PagesWindow() {
   if (ticket_) renderer_.cancel(ticket_);
+  QFile::remove(fil_doc_ + fil_ext_);
 }
 
 void PagesWindow::build() {
@@ -323,6 +324,13 @@ void PagesWindow::edit_page() {
 void PagesWindow::place() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!sub || !sub->mdiArea()) return;
+  // The user cannot close it: the documents window's "VIEW Window" toggle does.
+  if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
+      !sub->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowMinMaxButtonsHint);
+    sub->show();
+  }
   const QSize screen = sub->mdiArea()->viewport()->size();
   const int width = screen.width() <= 800    ? 480
                     : screen.width() <= 1024 ? kDesignedWidth

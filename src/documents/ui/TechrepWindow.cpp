@@ -51,11 +51,25 @@ TechrepWindow::TechrepWindow(Globals& g, Prompter& prompter, IsmWindow* source, 
   layout->addWidget(Oleimage1_);
   connect(&renderer_, &DocumentRenderer::page_ready, this, &TechrepWindow::show_rendered);
   fil_doc_ = join_path(g_.dir_tmp.trimmed(), QStringLiteral("I") + NAME_TMP(SystemClock()));
+  // Once a run: edits that a crash left unstored are pointed out, the rest tidied away.
+  static bool tidied = false;
+  if (!tidied) {
+    tidied = true;
+    const QStringList kept = tidy_leftover_edits(g_.dir_tmp.trimmed());
+    if (!kept.isEmpty())
+      prompter_.message(
+          QStringLiteral(
+              "Files edited when the program last ended may hold changes that are not stored; "
+              "they are kept in:") +
+              QStringLiteral("\r\n") + kept.mid(0, 10).join(QStringLiteral("\r\n")),
+          Icon::Information);
+  }
   init_exp();
 }
 
 TechrepWindow::~TechrepWindow() {
   for (int t : tickets_) renderer_.cancel(t);
+  close_viewer();
 }
 
 void TechrepWindow::init_exp() {
@@ -194,6 +208,13 @@ void TechrepWindow::set_window_up(bool up) {
 void TechrepWindow::place() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!sub || !sub->mdiArea()) return;
+  // No close box: the documents window's toggle opens and closes the viewer.
+  if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
+      !sub->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowMinMaxButtonsHint);
+    sub->show();
+  }
   const QSize screen = sub->mdiArea()->viewport()->size();
   const int width = screen.width() <= 800 ? 480 : screen.width() <= 1024 ? 560 : 660;
   int left = screen.width() - width;
@@ -220,12 +241,16 @@ void TechrepWindow::showEvent(QShowEvent* event) {
 }
 
 void TechrepWindow::closeEvent(QCloseEvent* event) {
-  if (!closed_ && source_) {
-    closed_ = true;
-    pack_userdocs_on_close(source_->env());
-  }
-  QFile::remove(fil_doc_ + fil_ext_);
+  close_viewer();
   QWidget::closeEvent(event);
+}
+
+// The application object deletes the viewer without closing it: both ways end here once.
+void TechrepWindow::close_viewer() {
+  if (closed_) return;
+  closed_ = true;
+  if (source_) pack_userdocs_on_close(source_->env());
+  QFile::remove(fil_doc_ + fil_ext_);
 }
 
 }  // namespace ism

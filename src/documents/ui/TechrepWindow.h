@@ -59,6 +59,7 @@ class TechrepWindow final : public QWidget {
 
  private:
   void place();
+  void close_viewer();
   void clear_pages();
   void show_rendered(int ticket, const RenderedPage& page);
   QLabel* page_label(int page);

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/ApplicationTestInstallation.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "data/Opener.h"
 #include "platform/ScriptedPrompter.h"
+#include "xbase/Table.h"
 
 namespace ism {
 namespace {
@@ -111,8 +116,28 @@ TEST_F(AdminFormDialogTest, ShipFormAndInitShip) {
   EXPECT_FALSE(d.init_ship_button()->isEnabled());  // the ship has a name
   d.field("SPR_city")->clear();
   EXPECT_TRUE(d.init_ship_button()->isEnabled());
-  d.press_init_ship();  // the initialisation import is not there yet
-  EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
+  // The import of the initialisation file opens; when it leaves a vessel reference behind, its
+  // first ship becomes the installation's name (here it is laid there beforehand).
+  const QString klas = g_.SPR_soft.trimmed() + "/VES_DATA/CLASS";
+  QDir().mkpath(klas);
+  ASSERT_TRUE(
+      create_table(klas + "/SHIPFILE.DBF", Structure{FieldDef{"shipname", 'C', 20, 0}}).ok());
+  {
+    auto t = xbase::Table::open((klas + "/SHIPFILE.DBF").toStdString());
+    ASSERT_TRUE(t && (*t)->append_blank().ok());
+    ASSERT_TRUE((*t)->replace(0, xbase::Value(std::string("НОРД"))).ok());
+  }
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      opened = w->windowTitle();
+      w->close();
+    }
+  });
+  d.press_init_ship();
+  EXPECT_EQ(opened, "IMPORT_INIT");
+  EXPECT_EQ(d.field("SPR_city")->text().trimmed(), "НОРД");
+  EXPECT_FALSE(d.init_ship_button()->isEnabled());
 }
 
 }  // namespace
