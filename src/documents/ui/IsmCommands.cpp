@@ -67,7 +67,7 @@ void IsmWindow::run_operative_command(OperativeControl control) {
         host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
     default:
-X
+      // The find dialog is the search window's command.
       break;
   }
 }

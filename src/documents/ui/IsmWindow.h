@@ -104,7 +104,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // "Edit SMF/ Full View SMF", "Редактировать Документ": the document the operative viewer
   // shows, in its program, with its edit lock held while the program runs.
   void edit_document();
-  void move_doc();            // "Move & Copy", "Переместить Документ"
+  void move_doc();  // "Move & Copy", "Переместить Документ"
   // The template-tree commands (ComGrTree): comNew, ComNewFold, ComEdit through ED_PROJ,
   // ComDel, and rep_template "GEN" / "MEMO".
   void edit_element(ism::ElementMode mode);
