@@ -197,7 +197,7 @@ TEST_F(DocumentCommandLine, EditingHoldsTheEditLockWhileTheEditorRuns) {
   QFile(release).open(QIODevice::WriteOnly);
   ASSERT_TRUE(first.waitForFinished(60000));
   EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
-  EXPECT_TRUE(first.readAllStandardOutput().contains("stored "));
+  EXPECT_TRUE(first.readAllStandardOutput().contains(" changes stored"));
 
   auto t = xbase::Table::open(userdocs().toStdString(), {});
   ASSERT_TRUE(t.ok());
