@@ -121,6 +121,10 @@ TEST_F(DocumentCommandLine, RefusalsGiveTheMessageStatusOneAndChangeNothing) {
       {{"--yes", "doc-delete", "--keys", "5"}, QStringLiteral("Is Not Empty ...")},
       {{"doc-delete", "--keys", "6"}, QStringLiteral("Do You Want to Delete ")},  // answered No
       {{"doc-folder", "--name", "X", "--folder", "2"}, QStringLiteral("Is The System Folder...")},
+      {{"doc-rename", "--key", "2", "--name", "X"},
+       QStringLiteral("a system folder is not renamed")},
+      {{"doc-rename", "--key", "6", "--name", "X"},
+       QStringLiteral("a document made from a template keeps its name")},
   };
   const qint64 before = live_rows();
   for (const Case& c : cases) {
