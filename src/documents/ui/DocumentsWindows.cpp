@@ -7,7 +7,6 @@
 #include "documents/ui/IsmWindow.h"
 #include "documents/ui/PagesWindow.h"
 #include "documents/ui/TechrepWindow.h"
-#include "documents/ui/VersionDialog.h"
 #include "references/ui/RefCall.h"
 #include "settings/AppHost.h"
 #include "settings/WindowRegistry.h"
@@ -103,7 +102,7 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList&) { w.delete_element(); });
   on_window("oFormIsm.rep_template",
             [](IsmWindow& w, const QStringList& args) { w.rep_template(args.value(0)); });
-  on_window("ed_head", [](IsmWindow& w, const QStringList&) { VersionDialog::open_for(w); });
+  on_window("ed_head", [](IsmWindow& w, const QStringList&) { w.ed_head(); });
   on_window("move_doc", [](IsmWindow& w, const QStringList&) { w.move_doc(); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });

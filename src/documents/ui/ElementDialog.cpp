@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "references/ui/RefCall.h"
 #include "settings/Globals.h"
@@ -43,6 +44,24 @@ QWidget* pair_of(QRadioButton* a, QRadioButton* b, QWidget* parent) {
   row->addStretch(1);
   return w;
 }
+
+// "Важность": the arrows go from -5 to 10, typing accepts -9 .. 20.
+class ImportanceSpinner final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  void stepBy(int steps) override {
+    const int target = std::clamp(value() + steps * singleStep(), -5, 10);
+    if ((steps > 0 && target > value()) || (steps < 0 && target < value())) setValue(target);
+  }
+
+ protected:
+  StepEnabled stepEnabled() const override {
+    StepEnabled e = StepNone;
+    if (value() < 10) e |= StepUpEnabled;
+    if (value() > -5) e |= StepDownEnabled;
+    return e;
+  }
+};
 
 }  // namespace
 
@@ -124,11 +143,9 @@ ElementDialog::ElementDialog(DataEnv& env, ElementEditor& editor, ElementMode mo
   years_row->addWidget(max_);
   years_row->addStretch(1);
   form->addRow(QStringLiteral("Min/Max кол-во в году"), years);
-  importance_ = new QSpinBox(this);
-  // The arrows go from -5 to 10; typing accepts -9 .. 20.
+  importance_ = new ImportanceSpinner(this);
   importance_->setRange(-9, 20);
   importance_->setValue(b.importance);
-  importance_->installEventFilter(this);
   form->addRow(QStringLiteral("Важность (-5-0) или (0-10)"), importance_);
   // Picking a periodicity with a norm fills and locks the year spinners; opening does not.
   connect(when_, &QComboBox::activated, this, [this](int row) {
@@ -230,12 +247,6 @@ bool ElementDialog::eventFilter(QObject* watched, QEvent* event) {
         list_ = factor_list(rows);
       }
       return true;
-    }
-    if (watched == importance_) {
-      // The arrows stop at -5 and 10; typed values may go further.
-      const int v = importance_->value();
-      if ((key->key() == Qt::Key_Up && v >= 10) || (key->key() == Qt::Key_Down && v <= -5))
-        return true;
     }
   }
   return QDialog::eventFilter(watched, event);

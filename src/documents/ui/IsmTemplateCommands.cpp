@@ -9,6 +9,7 @@
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
 #include "documents/ui/PagesWindow.h"
+#include "documents/ui/VersionDialog.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -70,6 +71,15 @@ void IsmWindow::rep_template(const QString& mode) {
   const QString key = mkod_fix_.trimmed();
   refresh_ole(QStringLiteral("NO_INIT"));
   select_template_key(key);
+}
+
+void IsmWindow::ed_head() {
+  host_.prev_close(false);
+  VersionDialog::open_for(*this);
+  host_.prev_close(true);
+  // The pages viewer's footer shows the version.
+  if (auto* pages = qobject_cast<PagesWindow*>(host_.form(QStringLiteral("pages"))))
+    pages->init_f(false, false);
 }
 
 }  // namespace ism

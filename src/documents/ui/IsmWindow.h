@@ -110,6 +110,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void edit_element(ism::ElementMode mode);
   void delete_element();
   void rep_template(const QString& mode);
+  void ed_head();  // "Версия": the version editor of the selected element
 
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }

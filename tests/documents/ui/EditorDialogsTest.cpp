@@ -191,6 +191,15 @@ TEST_F(ElementDialogTest, PeriodicityFactorsAndARefusedSaveThatStaysOpen) {
   d.save();
   EXPECT_EQ(prompter.dialogs().value(0), "Проверьте <Min/Max кол-во в году>, пожалуйста...");
   EXPECT_NE(d.result(), QDialog::Accepted);
+  // The arrows stop at -5 and 10; a typed value may go further.
+  d.importance()->setValue(9);
+  d.importance()->stepBy(3);
+  EXPECT_EQ(d.importance()->value(), 10);
+  d.importance()->setValue(-4);
+  d.importance()->stepBy(-3);
+  EXPECT_EQ(d.importance()->value(), -5);
+  d.importance()->setValue(18);
+  EXPECT_EQ(d.importance()->value(), 18);
   d.year_max()->setValue(6);
   d.importance()->setValue(3);
   d.save();
