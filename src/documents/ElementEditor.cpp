@@ -6,6 +6,7 @@
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
+#include "data/UserJournal.h"
 #include "documents/DocumentKeys.h"
 #include "documents/TemplateStore.h"
 #include "platform/EmbeddedDocument.h"
@@ -248,6 +249,7 @@ QString ElementEditor::save(const ElementOpening& o, ElementMode mode, const Ele
   ok = ok && table.flush().ok();
   unlock(env_, kHead);
   if (!ok) return {};
+  TO_JOUR(env_, QStringLiteral("Edit Template ") + b.name.trimmed());
   if (fewer_pages) {
     pages_deleted_ = delete_pages(key, b.pages);
     if (pages_deleted_ > 0)
@@ -320,6 +322,7 @@ bool ElementEditor::remove(const QString& key) {
   if (!find(table, code, wanted) || !rec_lock(env_, 0, kHead)) return false;
   const bool ok = table.set_deleted(true).ok() && table.flush().ok();
   unlock(env_, kHead);
+  if (ok) TO_JOUR(env_, QStringLiteral("Delete Template ") + name);
   return ok;
 }
 
@@ -383,7 +386,9 @@ bool ElementEditor::replace_template(const QString& key, const QString& mode,
          table.flush().ok();
   }
   unlock(env_, templ);
-  // The user journal takes this step (TO_JOUR) where it is recorded.
+  if (ok)
+    TO_JOUR(env_, (image ? QStringLiteral("Replace Image ") : QStringLiteral("Replace Document ")) +
+                      name);
   return ok;
 }
 

@@ -131,6 +131,9 @@ class OperativeCommands {
   CommandResult clear_incoming();
 
  private:
+  // A done change in the user journal of the branch: verb + name (+ " " + number).
+  void journal(const char* verb, const QString& name, const QString& number = {}) const;
+
   DataEnv& env_;
   QString branch_;
   QString year_;

@@ -4,18 +4,30 @@
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportJournalLayout.h"
+#include "reports/ReportPagesLayout.h"
 #include "reports/ReportPictureLayout.h"
 #include "reports/ReportRegisterLayout.h"
+#include "reports/ReportTableLayout.h"
 
 namespace ism {
 
 void ReportLayouts::add(const QString& name, std::shared_ptr<const ReportLayout> layout) {
-  layouts_[name.trimmed().toUpper()] = std::move(layout);
+  layouts_[name.trimmed()] = std::move(layout);
 }
 
+// Two reports may differ only in case: the user action journal "Journal" and the mail centre's
+// "JOURNAL". The name as written wins; otherwise a name in another case finds the one layout of
+// that name.
 const ReportLayout* ReportLayouts::find(const QString& name) const {
-  const auto it = layouts_.find(name.trimmed().toUpper());
-  return it == layouts_.end() ? nullptr : it->second.get();
+  const QString wanted = name.trimmed();
+  if (const auto it = layouts_.find(wanted); it != layouts_.end()) return it->second.get();
+  const ReportLayout* found = nullptr;
+  for (const auto& [key, layout] : layouts_) {
+    if (key.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (found) return nullptr;
+    found = layout.get();
+  }
+  return found;
 }
 
 QStringList ReportLayouts::names() const {
@@ -36,6 +48,34 @@ const ReportLayouts& ReportLayouts::program() {
     for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
       l.add(QString::fromLatin1(name),
             std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
+    // Every page of a template element ("Печать Всего Документа"), book and album.
+    l.add(QStringLiteral("PAGES"), std::make_shared<ReportPagesLayout>(QPageLayout::Portrait));
+    l.add(QStringLiteral("PAGESHOR"), std::make_shared<ReportPagesLayout>(QPageLayout::Landscape));
+    // The list of templates with their filling rules (menu "Печать Списка Шаблонов").
+    l.add(QStringLiteral("PROJECT"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Список шаблонов"), QPageLayout::Landscape,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Наименование"), QStringLiteral("text"), 34},
+                  {QStringLiteral("Периодичность"), QStringLiteral("text1"), 12},
+                  {QStringLiteral("Кто заполняет"), QStringLiteral("text2"), 14},
+                  {QStringLiteral("Где хранится"), QStringLiteral("text3"), 9},
+                  {QStringLiteral("Срок хранения"), QStringLiteral("text4"), 12},
+                  {QStringLiteral("Шаблон"), QStringLiteral("text5"), 5, Qt::AlignHCenter}}));
+    // The mail and documents journal of a vessel's year (button "I/O Mail & Docs Journal").
+    l.add(QStringLiteral("USERDOCS"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Журнал почты и документов"), QPageLayout::Portrait,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Папки и документы"), QStringLiteral("text"), 1}}));
+    // The user action journal (the journal window's print buttons).
+    l.add(QStringLiteral("Journal"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Журнал действий пользователей"), QPageLayout::Portrait,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Дата     Время"), QStringLiteral("text1"), 15},
+                  {QStringLiteral("Пользователь"), QStringLiteral("zag"), 13},
+                  {QStringLiteral("Действия"), QStringLiteral("text"), 50}}));
     // The analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORS"),
           std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Plan));

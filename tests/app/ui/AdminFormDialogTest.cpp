@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,16 @@ TEST_F(AdminFormDialogTest, OfficeFormAndSaveTrimsThePaths) {
   const Globals back = read_back();
   EXPECT_EQ(back.SPR_soft, inst_.root());
   EXPECT_EQ(back.SPR_comp, "NORTH SHIPPING");
+}
+
+TEST_F(AdminFormDialogTest, TheJournalSwitchShowsAndSavesTheSetting) {
+  AdminDialog& d = open(false);
+  auto* journal = d.findChild<QCheckBox*>("SPR_jour");
+  ASSERT_NE(journal, nullptr);
+  EXPECT_TRUE(journal->isChecked());  // a new installation records
+  journal->setChecked(false);
+  d.press_save();
+  EXPECT_EQ(read_back().SPR_jour, "NO");
 }
 
 TEST_F(AdminFormDialogTest, CancelShowsTheStoredValuesAgain) {
