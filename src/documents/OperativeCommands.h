@@ -31,7 +31,8 @@ namespace ism {
 enum class ChosenFile { Picture, Pdf, FolderPicture };
 
 // The refusal message for a chosen file (over its size limit of DocumentSizes, or a "PDF" that
-// is not one); empty when it may be taken. A missing file is left to the header dialog's own message.
+// is not one); empty when it may be taken. A missing file is left to the header dialog's own
+// message.
 QString chosen_file_refusal(const QString& path, ChosenFile kind);
 
 // The extension of a path from its last dot, dot included; empty when it has none.
