@@ -272,10 +272,13 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::filesystem::remove_all(g_dir);
   std::printf("build peak memory: %ld MB\n", g_build_peak_mb);
-  for (const char* name : {"build", "seek", "append"}) {
+  // The table benchmark prints append_vs_sqlite for plain appends; these carry three tags.
+  const std::pair<const char*, const char*> ratios[] = {
+      {"build", "build"}, {"seek", "seek"}, {"append", "append3"}};
+  for (const auto& [name, printed] : ratios) {
     double ours = g_seconds[std::string(name) + "_ours"];
     double peer = g_seconds[std::string(name) + "_sqlite"];
-    if (ours > 0 && peer > 0) std::printf("RATIO %s_vs_sqlite %.3f\n", name, ours / peer);
+    if (ours > 0 && peer > 0) std::printf("RATIO %s_vs_sqlite %.3f\n", printed, ours / peer);
   }
   return 0;
 }

@@ -46,6 +46,8 @@ struct ArchiverConfig {
   // The fallback reader for what libarchive cannot read (RAR 4 solid, RAR 2); empty: none.
   QString unar = QStringLiteral("unar");
   QString lsar = QStringLiteral("lsar");
+  // Threads that deflate the members of a ZIP being written; 0: one a core.
+  int pack_workers = 0;
 };
 
 class Archiver {

@@ -66,7 +66,7 @@ ArchiverResult BuiltinArchiver::add(const AddJob& job, const WaitPlan&) {
   if (!error.isEmpty()) return ArchiverResult::failed(error);
   // Like the RAR command line, a run that finds nothing to add makes no archive.
   if (files.empty() && !QFileInfo::exists(job.archive)) return ArchiverResult::done();
-  return write_zip(job.archive, files);
+  return write_zip(job.archive, files, config_.pack_workers);
 }
 
 ArchiverResult BuiltinArchiver::extract(const ExtractJob& job, const WaitPlan&) {

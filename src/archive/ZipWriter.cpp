@@ -13,6 +13,8 @@
 #include <QSet>
 #include <memory>
 
+#include "archive/ParallelZip.h"
+
 namespace ism {
 namespace {
 
@@ -109,7 +111,8 @@ ArchiverResult add_file(archive* out, archive_entry* entry, const SourceFile& f,
 
 }  // namespace
 
-ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFile>& files) {
+ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFile>& files,
+                         int workers) {
   const QFileInfo target(archive_path);
   if (!QDir().mkpath(target.absolutePath()))
     return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(target.absolutePath()));
@@ -119,6 +122,18 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
     return ArchiverResult::failed(
         QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
   file.setDirectWriteFallback(false);
+
+  if (!target.exists() && parallel_zip_fits(files)) {
+    ArchiverResult result = write_parallel_zip(int(file.handle()), files, zip_workers(workers));
+    if (!result.ok()) {
+      file.cancelWriting();
+      return result;
+    }
+    if (!file.commit())
+      return ArchiverResult::failed(
+          QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
+    return result;
+  }
 
   std::unique_ptr<archive, WriterCloser> out(archive_write_new());
   archive_write_set_format_zip(out.get());

@@ -10,6 +10,8 @@
 
 namespace ism {
 
-ArchiverResult write_zip(const QString& archive, const std::vector<SourceFile>& files);
+// A new archive's members are deflated on `workers` threads (0: one a core).
+ArchiverResult write_zip(const QString& archive, const std::vector<SourceFile>& files,
+                         int workers = 0);
 
 }  // namespace ism

@@ -9,54 +9,51 @@ namespace ism {
 namespace {
 
 // The table engine owns the code-page tables; this is their QString face for text files.
-const xbase::CodePage& page(CodePage cp) {
-  return xbase::CodePage::get(cp == CodePage::Cp866 ? 866 : 1251);
-}
+// Every byte of both pages decodes to a character of the Basic Multilingual Plane (undefined
+// bytes to U+00xx or a private U+F7xx), so a byte becomes exactly one UTF-16 unit.
+struct Tables {
+  std::array<char16_t, 256> to_utf16{};
+  // Character -> byte; 0 where the page has no byte for it (NUL itself is byte 0 below 0x80).
+  std::array<unsigned char, 0x10000> from_utf16{};
 
-// Character -> byte of the upper half of a page; 0 where the page has no byte for it.
-using Reverse = std::array<unsigned char, 0x10000>;
-
-Reverse make_reverse(const xbase::CodePage& p) {
-  Reverse r{};
-  for (int b = 0x80; b < 0x100; ++b) {
-    const char32_t u = p.decode(static_cast<uint8_t>(b));
-    if (u < r.size()) r[u] = static_cast<unsigned char>(b);
+  explicit Tables(int number) {
+    const xbase::CodePage& p = xbase::CodePage::get(number);
+    for (int b = 0; b < 0x100; ++b) {
+      const char32_t u = p.decode(static_cast<uint8_t>(b));
+      to_utf16[b] = static_cast<char16_t>(u);
+      if (b >= 0x80 && u < from_utf16.size()) from_utf16[u] = static_cast<unsigned char>(b);
+    }
   }
-  return r;
-}
+};
 
-const Reverse& reverse(CodePage cp) {
-  static const Reverse k866 = make_reverse(page(CodePage::Cp866));
-  static const Reverse k1251 = make_reverse(page(CodePage::Cp1251));
+const Tables& tables(CodePage cp) {
+  static const Tables k866(866);
+  static const Tables k1251(1251);
   return cp == CodePage::Cp866 ? k866 : k1251;
 }
 
 }  // namespace
 
 QString decode(const QByteArray& bytes, CodePage cp) {
-  const xbase::CodePage& p = page(cp);
-  QString out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    const char32_t u = p.decode(static_cast<uint8_t>(c));
-    if (u < 0x10000)
-      out.append(QChar(static_cast<char16_t>(u)));
-    else
-      out.append(QString::fromUcs4(&u, 1));  // a private code point of an undefined byte
-  }
+  const auto& to = tables(cp).to_utf16;
+  const qsizetype n = bytes.size();
+  QString out(n, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+  auto* o = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < n; ++i) o[i] = to[in[i]];
   return out;
 }
 
 QByteArray encode(const QString& text, CodePage cp, char replacement) {
-  const auto& r = reverse(cp);
-  QByteArray out;
-  out.reserve(text.size());
-  for (QChar ch : text) {
-    const char16_t c = ch.unicode();
-    if (c < 0x80)
-      out.append(static_cast<char>(c));
-    else
-      out.append(r[c] != 0 ? static_cast<char>(r[c]) : replacement);
+  const auto& from = tables(cp).from_utf16;
+  const qsizetype n = text.size();
+  QByteArray out(n, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  char* o = out.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = in[i];
+    const unsigned char b = from[c];
+    o[i] = c < 0x80 ? static_cast<char>(c) : (b != 0 ? static_cast<char>(b) : replacement);
   }
   return out;
 }

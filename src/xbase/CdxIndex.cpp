@@ -44,6 +44,15 @@ constexpr uint64_t kLockOffset = 0x7FFFFFFEu;
 constexpr double kLockWaitSeconds = 60;
 constexpr size_t kCacheLimit = 16384;  // decoded pages kept between operations
 
+// Between operations, a cache over its limit gives up leaves (a quarter of the limit, in no
+// particular order) and keeps the interior pages that every seek walks down, unless those
+// alone are over the limit.
+void trim_cache(std::unordered_map<uint32_t, CdxNode>& cache) {
+  for (auto it = cache.begin(); it != cache.end() && cache.size() > kCacheLimit / 4 * 3;)
+    it = it->second.leaf() ? cache.erase(it) : std::next(it);
+  if (cache.size() > kCacheLimit) cache.clear();
+}
+
 // True when there is no marker beside the index (the common case: one stat).
 bool marker_absent(const std::filesystem::path& index) {
   std::error_code ec;
@@ -427,7 +436,7 @@ Status CdxIndex::flush() {
   if (lock_depth_ > 0 && !exclusive_) return {};
   Status st = flush_pages();
   if (!st.ok()) intent_clean_ = false;
-  if (lock_depth_ == 0 && exclusive_ && cache_.size() > kCacheLimit) drop_cache();
+  if (lock_depth_ == 0 && exclusive_ && cache_.size() > kCacheLimit) trim_cache(cache_);
   return st;
 }
 
@@ -467,7 +476,7 @@ Status CdxIndex::load() {
   if (directory_ && counter == counter_ && (exclusive_ || rounded == file_end_)) {
     if (cache_.size() > kCacheLimit) {
       XBASE_TRY(flush_pages());
-      drop_cache();
+      trim_cache(cache_);
     }
     return {};
   }

@@ -201,10 +201,14 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
     if (!last.ok()) return last.error();
     if (last->has_value()) *e = std::move(*last);
   }
-  Result<uint32_t> count = table_.record_count();
-  if (!count.ok()) return count.error();
+  // The record count is read only to stand at the end; a found record is read by its number.
+  const auto to_end = [this]() -> Status {
+    Result<uint32_t> count = table_.record_count();
+    if (!count.ok()) return count.error();
+    return table_.go(*count + 1);
+  };
   if (!e->has_value()) {
-    XBASE_TRY(table_.go(*count + 1));
+    XBASE_TRY(to_end());
     return false;
   }
   XBASE_TRY(table_.go((*e)->recno));
@@ -216,7 +220,7 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
     Result<std::string> k = current_key(tag);
     if (!k.ok()) return k.error();
     if (k->compare(0, prefix.size(), prefix) != 0) {
-      XBASE_TRY(table_.go(*count + 1));
+      XBASE_TRY(to_end());
       return false;
     }
   }
@@ -240,10 +244,13 @@ Result<bool> CdxIndex::seek_number(double value) {
   int tag = current_;
   Result<std::optional<IndexEntry>> e = find(tag, key, SeekMatch::Exact);
   if (!e.ok()) return e.error();
-  Result<uint32_t> count = table_.record_count();
-  if (!count.ok()) return count.error();
+  const auto to_end = [this]() -> Status {
+    Result<uint32_t> count = table_.record_count();
+    if (!count.ok()) return count.error();
+    return table_.go(*count + 1);
+  };
   if (!e->has_value()) {
-    XBASE_TRY(table_.go(*count + 1));
+    XBASE_TRY(to_end());
     return false;
   }
   XBASE_TRY(table_.go((*e)->recno));
@@ -254,7 +261,7 @@ Result<bool> CdxIndex::seek_number(double value) {
     Result<std::string> k = current_key(tag);
     if (!k.ok()) return k.error();
     if (*k != key) {
-      XBASE_TRY(table_.go(*count + 1));
+      XBASE_TRY(to_end());
       return false;
     }
   }

@@ -134,32 +134,36 @@ void CodePage::to_utf8(std::string_view bytes, std::string& out) const {
   const char* const end = in + bytes.size();
   while (in < end) {
     // Runs of ASCII, common in codes and in the blanks that pad every text field, are copied
-    // eight bytes at a time.
-    if (ascii_identity_ && end - in >= 8) {
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
+    // eight bytes at a time; the eight bytes after a run go through the table.
+    if (ascii_identity_) {
+      while (end - in >= 8) {
+        uint64_t word;
+        std::memcpy(&word, in, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
         std::memcpy(p, in, 8);
         p += 8;
         in += 8;
-        continue;
       }
     }
-    const auto& e = utf8_[static_cast<uint8_t>(*in++)];
-    std::memcpy(p, e.data(), 4);
-    p += static_cast<uint8_t>(e[3]);
+    const char* const stop = end - in > 8 ? in + 8 : end;
+    while (in < stop) {
+      const auto& e = utf8_[static_cast<uint8_t>(*in++)];
+      std::memcpy(p, e.data(), 4);
+      p += static_cast<uint8_t>(e[3]);
+    }
   }
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
 Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
-  std::string out;
-  out.reserve(utf8.size());
+  // Every character takes at least one byte of UTF-8 and gives one byte.
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
   size_t i = 0;
   while (i < utf8.size()) {
     const auto b0 = static_cast<uint8_t>(utf8[i]);
     if (b0 < 0x80 && two_byte_[b0] >= 0) {
-      out.push_back(static_cast<char>(two_byte_[b0]));
+      *o++ = static_cast<char>(two_byte_[b0]);
       ++i;
       continue;
     }
@@ -188,7 +192,7 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
     }
     i += len;
     if (c < 0x800 && two_byte_[c] >= 0) {
-      out.push_back(static_cast<char>(two_byte_[c]));
+      *o++ = static_cast<char>(two_byte_[c]);
       continue;
     }
     auto it = std::lower_bound(from_unicode_.begin(), from_unicode_.end(),
@@ -199,8 +203,9 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
           ErrorKind::Invalid,
           "character \"" + ch + "\" cannot be stored in code page " + std::to_string(number_));
     }
-    out.push_back(static_cast<char>(it->second));
+    *o++ = static_cast<char>(it->second);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -53,6 +53,16 @@ std::string Date::dtos() const {
   if (empty()) return std::string(8, ' ');
   int y, m, d;
   to_ymd(y, m, d);
+  if (y >= 0 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+    std::string s(8, '0');
+    int v = y % 10000;
+    for (int i = 3; i >= 0; --i, v /= 10) s[i] = static_cast<char>('0' + v % 10);
+    s[4] = static_cast<char>('0' + m / 10);
+    s[5] = static_cast<char>('0' + m % 10);
+    s[6] = static_cast<char>('0' + d / 10);
+    s[7] = static_cast<char>('0' + d % 10);
+    return s;
+  }
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m, d);
   return buf;

@@ -48,6 +48,19 @@ void put_le64(char* p, uint64_t v) {
 
 std::optional<std::string> format_numeric(double v, int width, int decimals) {
   if (!std::isfinite(v)) return std::nullopt;
+  if (width > 0 && width < 64 && decimals >= 0) {
+    // to_chars writes what printf's %.*f writes, without printf's cost; right-aligned below.
+    char digits[64];
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return std::nullopt;
+    const auto n = static_cast<size_t>(end - digits);
+    const auto w = static_cast<size_t>(width);
+    if (n > w) return std::nullopt;
+    std::string s(w, ' ');
+    std::memcpy(s.data() + (w - n), digits, n);
+    return s;
+  }
   char buf[64];
   const int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
   if (n < 0 || n > width) return std::nullopt;
@@ -102,6 +115,58 @@ std::string encode_memo_pointer(const FieldDescriptor& f, uint32_t block) {
   return buf;
 }
 
+Result<double> decode_numeric_text(const FieldDescriptor& f, std::string_view s) {
+  auto t = trim(s);
+  if (t.empty()) return 0.0;
+  if (t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  std::string comma;
+  if (t.find(',') != std::string_view::npos) {
+    comma = std::string(t);
+    for (char& c : comma)
+      if (c == ',') c = '.';
+    t = comma;
+  }
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || ptr != t.data() + t.size()) {
+    const std::string_view text = t;
+    // A lone "." or "-" is how some writers leave a number empty.
+    if (text == "." || text == "-") return 0.0;
+    return bad_data(f, s);
+  }
+  return v;
+}
+
+Result<Date> decode_date(const FieldDescriptor& f, std::string_view s) {
+  if (s == "00000000") return Date{};
+  auto d = Date::from_dtos(s);
+  if (!d) return bad_data(f, s);
+  return *d;
+}
+
+std::optional<Result<double>> decode_number(const FieldDescriptor& f, std::string_view s) {
+  switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+      return decode_numeric_text(f, s);
+    case FieldType::Integer:
+      if (s.size() != 4) return Result<double>(bad_data(f, s));
+      return static_cast<double>(static_cast<int32_t>(get_le32(s.data())));
+    case FieldType::Double: {
+      if (s.size() != 8) return Result<double>(bad_data(f, s));
+      const auto bits = static_cast<uint64_t>(get_le64(s.data()));
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      return v;
+    }
+    case FieldType::Currency:
+      if (s.size() != 8) return Result<double>(bad_data(f, s));
+      return static_cast<double>(get_le64(s.data())) / 10000.0;
+    default:
+      return std::nullopt;
+  }
+}
+
 Result<Value> decode_field(const FieldDescriptor& f, std::string_view s, const CodePage& cp,
                            bool varlen) {
   switch (f.type) {
@@ -120,30 +185,13 @@ Result<Value> decode_field(const FieldDescriptor& f, std::string_view s, const C
     }
     case FieldType::Numeric:
     case FieldType::Float: {
-      auto t = trim(s);
-      if (t.empty()) return Value{0.0};
-      if (t.front() == '+') t.remove_prefix(1);
-      double v = 0;
-      std::string comma;
-      if (t.find(',') != std::string_view::npos) {
-        comma = std::string(t);
-        for (char& c : comma)
-          if (c == ',') c = '.';
-        t = comma;
-      }
-      auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-      if (ec != std::errc() || ptr != t.data() + t.size()) {
-        const std::string_view text = t;
-        // A lone "." or "-" is how some writers leave a number empty.
-        if (text == "." || text == "-") return Value{0.0};
-        return bad_data(f, s);
-      }
-      return Value{v};
+      auto v = decode_numeric_text(f, s);
+      if (!v) return v.error();
+      return Value{*v};
     }
     case FieldType::Date: {
-      if (s == "00000000") return Value{Date{}};
-      auto d = Date::from_dtos(s);
-      if (!d) return bad_data(f, s);
+      auto d = decode_date(f, s);
+      if (!d) return d.error();
       return Value{*d};
     }
     case FieldType::DateTime: {

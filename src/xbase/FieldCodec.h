@@ -17,6 +17,11 @@ namespace xbase {
 // `varlen` is the field's varlength bit (V and Q fields).
 Result<Value> decode_field(const FieldDescriptor& f, std::string_view stored, const CodePage& cp,
                            bool varlen);
+// The same for the kinds a scan reads most, without a Value: N and F text, D text; and the
+// number of an N, F, I, B or Y field (nullopt for any other kind).
+Result<double> decode_numeric_text(const FieldDescriptor& f, std::string_view stored);
+Result<Date> decode_date(const FieldDescriptor& f, std::string_view stored);
+std::optional<Result<double>> decode_number(const FieldDescriptor& f, std::string_view stored);
 // Produces exactly f.width bytes. `varlen` receives the varlength bit for V and Q fields.
 // Null stores the field's blank value (the caller sets the null bit).
 Result<std::string> encode_field(const FieldDescriptor& f, const Value& v, const CodePage& cp,

@@ -429,6 +429,11 @@ Status Table::get_string(int index, std::string& out) {
 }
 
 Result<double> Table::get_number(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
+    const auto& f = d_->visible[index];
+    if (!is_null(index))
+      if (auto x = decode_number(f, field_bytes(index))) return std::move(*x);
+  }
   auto v = get(index);
   if (!v) return v.error();
   if (auto* x = std::get_if<double>(&*v)) return *x;
@@ -438,6 +443,10 @@ Result<double> Table::get_number(int index) {
 }
 
 Result<Date> Table::get_date(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
+    const auto& f = d_->visible[index];
+    if (f.type == FieldType::Date && !is_null(index)) return decode_date(f, field_bytes(index));
+  }
   auto v = get(index);
   if (!v) return v.error();
   if (auto* x = std::get_if<Date>(&*v)) return *x;

@@ -261,6 +261,48 @@ TEST_F(ArchiverFixture, OurZipRoundTripsAndOtherArchiversAcceptIt) {
   EXPECT_EQ(tree(path("back")), expected);
 }
 
+// Members are deflated in blocks on worker threads: a member of several blocks, whose matches
+// reach back over block boundaries, an empty one and an empty directory must come out of every
+// reader as they went in, and the archive must not depend on the number of workers.
+TEST_F(ArchiverFixture, ParallelZipReadsBackThroughEveryReaderWhateverTheWorkers) {
+  make_vessel_tree();
+  QByteArray big;
+  uint32_t x = 12345;
+  while (big.size() < (7 << 19)) {  // 3.5 blocks of records with some noise in them
+    x = x * 1103515245u + 12345u;
+    big += "Record " + QByteArray::number(big.size() % 9973) + " of CARGO ";
+    big += char(x >> 24);
+  }
+  write_file(path("data/2024/BIG.DBF"), big);
+  write_file(path("data/2024/EMPTY.FPT"), "");
+  write_file(path("data/2024/Приказ №1.doc"), QByteArray("\x00\x01\xff", 3).repeated(1000));
+  QByteArray archives[2];
+  for (int workers : {1, 5}) {
+    ArchiverConfig c = config();
+    c.pack_workers = workers;
+    const QString name = path(QStringLiteral("out/P%1.ZIP").arg(workers));
+    ASSERT_TRUE(make_archiver(c)
+                    ->add({name, {path("data/*.*")}, true, StoredPaths::Relative, {}, {}}, {})
+                    .ok());
+    archives[workers == 1 ? 0 : 1] = read_all(name);
+  }
+  EXPECT_EQ(archives[0], archives[1]);
+  const QString zip = path("out/P5.ZIP");
+  const auto expected = tree(path("data"));
+
+  EXPECT_EQ(run("unzip", {"-tq", zip}), 0);
+  ASSERT_EQ(run("unzip", {"-q", zip, "-d", path("by-unzip")}), 0);
+  EXPECT_EQ(tree(path("by-unzip")), expected);
+  if (const QString sz = QStandardPaths::findExecutable("7zz"); !sz.isEmpty()) {
+    EXPECT_EQ(run(sz, {"t", zip}), 0);
+    ASSERT_EQ(run(sz, {"x", "-o" + path("by-7z"), zip}), 0);
+    EXPECT_EQ(tree(path("by-7z")), expected);
+  }
+  const ArchiverResult r = builtin()->extract({zip, path("by-libarchive"), {}, true}, {});
+  ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+  EXPECT_EQ(tree(path("by-libarchive")), expected);
+}
+
 TEST_F(ArchiverFixture, PackageOfOursRecoversToAValidZipAndExtractsByMask) {
   make_vessel_tree();
   AddJob job{path("EXPORT/NORD_01_01_2024_10_00.RAR"),

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "TableTestUtil.h"
 #include "xbase/CodePage.h"
 #include "xbase/DbfHeader.h"
+#include "xbase/FieldCodec.h"
 
 namespace xbase {
 namespace {
@@ -115,6 +117,42 @@ TEST(Table, DbaseThreeLayoutWritesDbtMemos) {
   EXPECT_EQ(*t->get_string(0), "Ёж        ");
   EXPECT_EQ(static_cast<uint8_t>(t->field_bytes(0)[0]), 0xF0);  // Ё in cp866
   EXPECT_EQ(*t->get_string(1), std::string(1500, 'x'));
+}
+
+// N fields hold what printf's %*.*f writes (halves of the binary value rounded to even, a
+// negative value that rounds to zero keeps its sign); values that do not fit are refused.
+TEST(NumericText, IsWhatPrintfWrites) {
+  struct Case {
+    double v;
+    int width, decimals;
+  };
+  const Case cases[] = {{0.125, 6, 2},
+                        {0.375, 6, 2},
+                        {2.5, 3, 0},
+                        {-0.4, 4, 0},
+                        {-0.004, 6, 2},
+                        {-0.0, 5, 1},
+                        {123.456, 10, 2},
+                        {1e15, 20, 3},
+                        {99999.5, 5, 0},
+                        {-12.34, 6, 2},
+                        {1e300, 20, 2},
+                        {0.1, 20, 18},
+                        {4503599627370497.0, 20, 0},
+                        {7, 1, 0},
+                        {-7, 1, 0}};
+  for (const Case& c : cases) {
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%*.*f", c.width, c.decimals, c.v);
+    const std::string expected(buf, static_cast<size_t>(n));
+    const auto got = format_numeric(c.v, c.width, c.decimals);
+    if (n > c.width) {
+      EXPECT_FALSE(got) << c.v;
+    } else {
+      ASSERT_TRUE(got) << c.v;
+      EXPECT_EQ(*got, expected) << c.v;
+    }
+  }
 }
 
 TEST(Table, RejectsBadStructures) {
