@@ -12,6 +12,7 @@
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
+#include "data/UserJournal.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
 
@@ -70,13 +71,29 @@ class Run {
     }
     show(QString(), 0);
     report_.outcome = stop_ ? ReindexOutcome::Cancelled : ReindexOutcome::Complete;
-    // The user journal records the run here (TO_JOUR) once it is on this branch.
+    TO_JOUR(env_, journal_text(), request_.branch);
     env_.prompter.message(stop_ ? reindex_cancelled_message() : reindex_complete_message(),
                           stop_ ? Icon::Stop : Icon::Information);
     return report_;
   }
 
  private:
+  // "Reindex Manuals" (the references alone: "Reindex References"), for a branch "Reindex
+  // Documents" or "Repair Documents" with " From " + year when the run began at a year; a
+  // stopped run says so.
+  QString journal_text() const {
+    QString text = request_.repair && !request_.branch.isEmpty() ? QStringLiteral("Repair ")
+                                                                 : QStringLiteral("Reindex ");
+    if (request_.branch.isEmpty())
+      text += request_.bases ? QStringLiteral("Manuals") : QStringLiteral("References");
+    else
+      text += QStringLiteral("Documents");
+    if (!request_.branch.isEmpty() && request_.from_year > 0)
+      text += QStringLiteral(" From %1").arg(request_.from_year);
+    if (stop_) text += QStringLiteral(" (Cancelled)");
+    return text;
+  }
+
   bool stopped() {
     if (!stop_ && request_.cancelled && request_.cancelled()) stop_ = true;
     return stop_;

@@ -56,7 +56,9 @@ struct ReindexReport {
 QStringList branch_years(const DataEnv& env, const QString& branch);
 
 // Runs the request. Shows "Reindex Is Complete" at the end (also after a repair). The
-// globals it changes on the way (dir_bas, SPR_klas) are put back.
+// globals it changes on the way (dir_bas, SPR_klas) are put back. The user journal (of the
+// branch, or the session's for the manuals) gets "Reindex Manuals", "Reindex References",
+// "Reindex Documents" or "Repair Documents" (+ " From " + year), with " (Cancelled)" when stopped.
 ReindexReport run_reindex(DataEnv& env, const ReindexRequest& request);
 
 // The texts of the run.

@@ -1,5 +1,6 @@
 #include "documents/TreeRepair.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <map>
@@ -11,6 +12,7 @@
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/Reindex.h"
+#include "data/UserJournal.h"
 #include "documents/DocumentKeys.h"
 #include "documents/OperativeFolders.h"
 #include "platform/Paths.h"
@@ -215,8 +217,17 @@ xbase::Status write_back(xbase::Table& t, const std::vector<Node>& nodes, bool h
   return index_files::build(t, tags);
 }
 
+// The last name of a base directory ("COMPANY"), for the user journal.
+QString base_name(const QString& base_dir) {
+  QString p = trim_right(base_dir);
+  p.replace(u'\\', u'/');
+  return QDir::cleanPath(p).section(u'/', -1);
+}
+
+// journal: the user journal's text and branch (empty: the session's) of a done repair.
 TreeRepairResult finish(DataEnv& env, xbase::Table& t, const std::vector<Node>& nodes, bool head,
-                        const QString& path, const TreeRepairCounts& counts) {
+                        const QString& path, const TreeRepairCounts& counts, const QString& journal,
+                        const QString& branch) {
   TreeRepairResult r;
   r.counts = counts;
   const CatalogueEntry* e =
@@ -231,7 +242,7 @@ TreeRepairResult finish(DataEnv& env, xbase::Table& t, const std::vector<Node>& 
     return r;
   }
   progress(env, 1, path);
-  // The user journal records the repair here (TO_JOUR) once it is on this branch.
+  TO_JOUR(env, journal, branch);
   r.message = tree_repair_message(counts);
   env.prompter.message(r.message, Icon::Information);
   progress(env, 0, QString());
@@ -425,7 +436,8 @@ TreeRepairResult repair_head(DataEnv& env, const QString& base_dir) {
     folder.folder = true;
     fix_parents(nodes, scope, kind, folder, counts);
   }
-  return finish(env, *table, nodes, true, path, counts);
+  return finish(env, *table, nodes, true, path, counts,
+                QStringLiteral("Repair Template Tree ") + base_name(base_dir), {});
 }
 
 TreeRepairResult repair_userdocs(DataEnv& env, const QString& branch, const QString& year,
@@ -470,7 +482,8 @@ TreeRepairResult repair_userdocs(DataEnv& env, const QString& branch, const QStr
   folder.typ = QStringLiteral("F");
   folder.folder = true;
   fix_parents(nodes, scope, kind, folder, counts);
-  return finish(env, *table, nodes, false, path, counts);
+  return finish(env, *table, nodes, false, path, counts,
+                QStringLiteral("Repair Document Tree ") + year.trimmed(), branch.trimmed());
 }
 
 }  // namespace ism

@@ -8,7 +8,9 @@
 // The table is opened exclusively before its index file is touched: while another workstation
 // has it open the repair is refused with the open error and nothing changes. Holding the table
 // alone also means no record lock is ever waited for. The index file is rebuilt from the
-// catalogue's tags once the records are mended.
+// catalogue's tags once the records are mended. A done repair is recorded in the user journal:
+// "Repair Template Tree " + the base directory's name (the session's branch), or "Repair
+// Document Tree " + year (that branch).
 #pragma once
 
 #include <QString>

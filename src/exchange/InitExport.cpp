@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "archive/Archiver.h"
 #include "data/Catalogue.h"
 #include "data/Opener.h"
+#include "data/UserJournal.h"
 #include "exchange/OperativeCopy.h"
 #include "exchange/PackageNames.h"
 #include "platform/Paths.h"
@@ -120,6 +122,7 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path,
       *archiver, {job}, site.wait(WaitPlan::polling(5000, 100)), scratch.path(), progress);
   if (!r.ok())
     return ExchangeResult::refused(r.message + QStringLiteral(" No file has been made."));
+  TO_JOUR(site.env(), QStringLiteral("Export ") + QFileInfo(path).fileName(), site.branch());
   site.prompter().message(path + QStringLiteral(" Has Been Created ..."), Icon::Information);
   ExchangeResult out;
   out.ok = true;

@@ -13,7 +13,7 @@ namespace ism {
 QString init_package_path(ExchangeSite& site);
 
 // Makes the file (an old one of the same path is replaced) and shows
-// path + " Has Been Created ...". Refused on board.
+// path + " Has Been Created ..." (the user journal: "Export " + its file name). Refused on board.
 ExchangeResult export_init(ExchangeSite& site, const QString& path,
                            const ExchangeProgress& progress = {});
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "data/UserJournal.h"
 #include "exchange/Package.h"
 #include "exchange/PackageNames.h"
 
@@ -162,7 +163,8 @@ bool move_file(const QString& from, const QString& to) {
   return true;
 }
 
-ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& row, MailList list) {
+ExchangeResult mail_move(Globals& g, Prompter& prompter, const Clock& clock, const MailRow& row,
+                         MailList list) {
   if (!QFileInfo::exists(row.path)) return ExchangeResult::cancelled();
   const bool into = list != MailList::Archive;
   const QString ask =
@@ -171,12 +173,14 @@ ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& ro
   if (prompter.question(ask, Buttons::YesNo, Button::Yes) != Button::Yes)
     return ExchangeResult::cancelled();
   QString target;
+  MailList to_list = MailList::Archive;
   if (into) {
     const QString year =
         row.created.isValid() ? QString::number(row.created.date().year()) : row.date.mid(6, 4);
     target = QDir(g.dir_mail_archives).filePath(year);
   } else {
-    target = row.file.startsWith(u'I') ? g.dir_mail_in : g.dir_export;
+    to_list = row.file.startsWith(u'I') ? MailList::Incoming : MailList::Sent;
+    target = to_list == MailList::Incoming ? g.dir_mail_in : g.dir_export;
   }
   if (!QDir().mkpath(target))
     return ExchangeResult::refused(QStringLiteral("%1 cannot be made.").arg(target));
@@ -192,13 +196,15 @@ ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& ro
           QStringLiteral("%1 cannot be moved to %2.").arg(QDir::toNativeSeparators(f), target));
     if (f == row.path) moved = to;
   }
+  TO_JOUR(g, prompter, clock,
+          QStringLiteral("Move ") + row.file + QStringLiteral(" -> ") + mail_list_caption(to_list));
   ExchangeResult r;
   r.ok = true;
   r.path = moved;
   return r;
 }
 
-ExchangeResult mail_delete(Prompter& prompter, const MailRow& row) {
+ExchangeResult mail_delete(Globals& g, Prompter& prompter, const Clock& clock, const MailRow& row) {
   if (!QFileInfo::exists(row.path)) return ExchangeResult::cancelled();
   if (prompter.question(QStringLiteral("Удалить ") + row.date + u'?', Buttons::YesNo,
                         Button::Yes) != Button::Yes)
@@ -206,6 +212,7 @@ ExchangeResult mail_delete(Prompter& prompter, const MailRow& row) {
   for (const QString& f : volume_set_files(row.path))
     if (!QFile::remove(f))
       return ExchangeResult::refused(QStringLiteral("%1 cannot be deleted.").arg(f));
+  TO_JOUR(g, prompter, clock, QStringLiteral("Delete Package ") + row.file);
   ExchangeResult r;
   r.ok = true;
   return r;

@@ -48,10 +48,13 @@ struct MailRow {
 std::vector<MailRow> mail_rows(const QString& dir, MailList list, const QString& filter = {});
 
 // "Переместить в архив " + date + "?" or "Восстановить из архива " + date + "?", then the move.
-// ok with path = the file's new path.
-ExchangeResult mail_move(const Globals& g, Prompter& prompter, const MailRow& row, MailList list);
-// "Удалить " + date + "?", then every file of the package (a volume set together).
-ExchangeResult mail_delete(Prompter& prompter, const MailRow& row);
+// ok with path = the file's new path. The user journal gets "Move " + file + " -> " + the
+// caption of the list it went to.
+ExchangeResult mail_move(Globals& g, Prompter& prompter, const Clock& clock, const MailRow& row,
+                         MailList list);
+// "Удалить " + date + "?", then every file of the package (a volume set together); the user
+// journal gets "Delete Package " + file.
+ExchangeResult mail_delete(Globals& g, Prompter& prompter, const Clock& clock, const MailRow& row);
 // Copies every file of the package into dir and shows "Архив " + date + " Скопирован в " + dir.
 ExchangeResult mail_copy(Prompter& prompter, const MailRow& row, const QString& dir);
 // "Файл Сообщения date:" + line break + the path(s).

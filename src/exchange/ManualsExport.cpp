@@ -1,10 +1,12 @@
 #include "exchange/ManualsExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 
 #include "archive/Archiver.h"
+#include "data/UserJournal.h"
 #include "exchange/PackageManifest.h"
 #include "exchange/PackageNames.h"
 #include "platform/Paths.h"
@@ -117,7 +119,7 @@ ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QStri
     QFile::remove(package);
     return say(m.message, Icon::Stop);
   }
-  // The user journal records the export here (TO_JOUR) once it is on this branch.
+  TO_JOUR(env, QStringLiteral("Export ") + QFileInfo(package).fileName());
   return say(package + QStringLiteral(" Has Been Created ..."), Icon::Information, true);
 }
 

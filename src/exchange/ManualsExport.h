@@ -43,8 +43,8 @@ class ManualsMarks {
 // The default package path: dir_mail_rukovod + "DOCUMS_" + date + ".rar".
 QString manuals_package_path(const DataEnv& env);
 
-// Writes the package (an old file of that path is replaced). Nothing selected: no package and
-// no message.
+// Writes the package (an old file of that path is replaced) and records "Export " + its file
+// name in the user journal. Nothing selected: no package and no message.
 ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QString& package,
                                    const ManualsSelection& selection);
 

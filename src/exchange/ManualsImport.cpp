@@ -11,6 +11,7 @@
 #include "data/Catalogue.h"
 #include "data/IndexFiles.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "exchange/PackageManifest.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
@@ -152,7 +153,7 @@ ManualsImportResult import_manuals(DataEnv& env, Archiver& archiver, const QStri
     if (!t || !index_files::build(**t, m.entry->tags).ok())
       return say(m.to + QStringLiteral(" Can't Be Used ..."), Icon::Stop);
   }
-  // The user journal records the import here (TO_JOUR) once it is on this branch.
+  TO_JOUR(env, QStringLiteral("Import ") + QFileInfo(package).fileName());
   return {true, package};
 }
 

@@ -25,7 +25,8 @@ struct ManualsImportResult {
 // Why a member of a manuals package is not accepted, or empty.
 QString manuals_member_refusal(const QString& name);
 
-// Imports the package after "WARNING! Data Will Be Replaced ..." (OK/Cancel, Cancel default).
+// Imports the package after "WARNING! Data Will Be Replaced ..." (OK/Cancel, Cancel default);
+// a done import is recorded in the user journal as "Import " + the package's file name.
 ManualsImportResult import_manuals(DataEnv& env, Archiver& archiver, const QString& package);
 
 }  // namespace ism

@@ -7,6 +7,7 @@
 #include "archive/Archiver.h"
 #include "data/Opener.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "exchange/OperativeCopy.h"
 #include "exchange/Package.h"
 #include "exchange/PackageNames.h"
@@ -148,11 +149,16 @@ ExchangeResult OperativeExport::start(const ExportRequest& request,
   if (archiver_missing(site_.g().SPR_rar))
     return ExchangeResult::refused(QStringLiteral("WinRar.exe is Required ... "));
   QFile::remove(archive);
+  ExchangeResult r;
   if (kind_ == PackageKind::AllData) {
     d.content = all_data_content(request.year);
-    return start_all(request, archive, make_package_description(d), progress);
+    r = start_all(request, archive, make_package_description(d), progress);
+  } else {
+    r = start_outgoing(request, archive, progress);
   }
-  return start_outgoing(request, archive, progress);
+  if (r.ok)
+    TO_JOUR(site_.env(), QStringLiteral("Export ") + QFileInfo(r.path).fileName(), site_.branch());
+  return r;
 }
 
 ExchangeResult OperativeExport::seal(const QString& archive, const QByteArray& description) {

@@ -46,7 +46,8 @@ class OperativeExport {
   // Documents still in last year's outgoing folder.
   int count_last_year();
 
-  // START. The refusal messages of the window; on success the package's path.
+  // START. The refusal messages of the window; on success the package's path, recorded in the
+  // user journal as "Export " + its file name.
   ExchangeResult start(const ExportRequest& request, const ExchangeProgress& progress = {});
 
  private:

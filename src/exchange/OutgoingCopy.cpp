@@ -2,6 +2,7 @@
 
 #include "data/Opener.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "exchange/OperativeCopy.h"
 
 namespace ism {
@@ -132,6 +133,9 @@ ExchangeResult copy_to_outgoing(ExchangeSite& site, const QDate& from, const QDa
       site.progress(double(copied) / n, site.g().name_outgoing);
     }
   }
+  TO_JOUR(env,
+          QStringLiteral("Copy %1 Documents -> ").arg(copied) + site.g().name_outgoing.trimmed(),
+          site.branch());
   site.refresh(outgoing);
   ExchangeResult result;
   result.ok = true;

@@ -19,7 +19,8 @@ int count_outgoing(ExchangeSite& site, const QDate& from, const QDate& to);
 
 // Asks "Do You Want To COPY n Documents" + line break + "To the Folder ИСХОДЯЩАЯ ПОЧТА ?" and
 // copies. Without a current year's table nothing is copied (refused without a message, as the
-// window closes). A missing outgoing folder is made first. count: the documents copied.
+// window closes). A missing outgoing folder is made first. count: the documents copied; the
+// user journal gets "Copy " + count + " Documents -> " + the outgoing folder.
 ExchangeResult copy_to_outgoing(ExchangeSite& site, const QDate& from, const QDate& to);
 
 // "Do You Want To COPY " + n + " Documents" + line break + "To the Folder " + folder + " ?"

@@ -12,6 +12,7 @@
 #include "archive/Archiver.h"
 #include "data/Opener.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "data/Years.h"
 #include "exchange/OperativeCopy.h"
 #include "exchange/Package.h"
@@ -461,7 +462,6 @@ ImportResult import_package(ExchangeSite& site, const QString& package,
                 Icon::Information);
       site.refresh(a.incoming);
     }
-    // Import of received documents recorded here in the user journal once it offers TO_JOUR.
   }
   for (RegisterReplace& r : registers) {
     if (!replace_register(r)) {
@@ -491,6 +491,7 @@ ImportResult import_package(ExchangeSite& site, const QString& package,
     }
   }
   mark_package_imported(package);
+  TO_JOUR(site.env(), QStringLiteral("Import ") + QFileInfo(package).fileName(), site.branch());
   out.result.ok = true;
   if (progress) progress(1.0, QFileInfo(package).fileName());
   return out;
@@ -557,6 +558,7 @@ ImportResult import_init(ExchangeSite& site, const QString& file,
     if (t && (*t)->top().ok() && !(*t)->eof()) out.ship_name = field_text(**t, "shipname");
   }
   out.result.ok = true;
+  TO_JOUR(site.env(), QStringLiteral("Import Init ") + QFileInfo(file).fileName(), site.branch());
   site.refresh({});
   return out;
 }

@@ -13,6 +13,8 @@
 //     directory.
 // IMPORT_INIT (on board) asks before it replaces VES_DATA, merges the user list (the office's
 // users are added, the vessel's own stay) and never lowers a code counter.
+// A done import is recorded in the branch's user journal: "Import " + the package's file name,
+// "Import Init " + the initialisation file's name.
 #pragma once
 
 #include <optional>

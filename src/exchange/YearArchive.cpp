@@ -15,6 +15,7 @@
 
 #include "archive/Archiver.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "exchange/PackageManifest.h"
 #include "exchange/PackageNames.h"
 #include "platform/Paths.h"
@@ -168,6 +169,7 @@ class HeldTables {
     return true;
   }
   const QString& message() const { return message_; }
+  void release() { tables_.clear(); }
 
  private:
   std::vector<std::unique_ptr<xbase::Table>> tables_;
@@ -311,7 +313,17 @@ YearArchiveResult pack_year(DataEnv& env, Archiver& archiver, YearArchiveMode mo
     }
   }
   if (progress) progress(1, sub);
-  // The user journal records the archiving here (TO_JOUR) once it is on this branch.
+  // Recorded once the archive is verified and the year's tables are free again, so that the
+  // archive holds the year exactly as it was. Archiving the year of the moment moves that
+  // year's journal into the archive too; an archived year is never written, so that archiving
+  // leaves no row.
+  held.release();
+  if (mode == YearArchiveMode::Backup || year.trimmed().toInt() != env.clock.now().date().year())
+    TO_JOUR(env,
+            (mode == YearArchiveMode::Arch ? QStringLiteral("Archive Year ")
+                                           : QStringLiteral("Backup Year ")) +
+                year.trimmed(),
+            branch);
   return shown(env, archive_created_message(sub), Icon::Information, true);
 }
 
@@ -371,7 +383,14 @@ YearArchiveResult unpack_year(DataEnv& env, Archiver& archiver, YearArchiveMode 
   if (!had_files) QDir(aside).removeRecursively();
   if (mode == YearArchiveMode::Arch) QFile::remove(p.archive);
   if (progress) progress(1, p.year_dir);
-  // The user journal records the extraction here (TO_JOUR) once it is on this branch.
+  // Recorded after the year is back whole: when it is the year of the moment the row follows
+  // the restored journal's own rows.
+  held.release();
+  TO_JOUR(env,
+          QStringLiteral("Restore Year ") + year.trimmed() +
+              (mode == YearArchiveMode::Arch ? QStringLiteral(" From Archive")
+                                             : QStringLiteral(" From Backup")),
+          branch);
   return shown(env, archive_extracted_message(vessel, year), Icon::Information, true);
 }
 

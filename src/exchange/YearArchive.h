@@ -15,6 +15,12 @@
 //  - unpacking goes into a staging directory first; the year is then replaced whole: what it
 //    held is moved into dir_recovery under a time-stamped name, so newer files never mix with
 //    the archive's older index files and nothing is lost.
+//
+// The user journal (of the moment's year of the branch) records "Archive Year " / "Backup
+// Year " + year once the archive is verified and the year's tables are free again, and
+// "Restore Year " + year + " From Archive" / " From Backup" once the year is back whole; an
+// archive therefore never holds its own row. Archiving the moment's year itself leaves no row:
+// that year's journal has gone into the archive, and an archived year is never written.
 #pragma once
 
 #include <QString>

@@ -10,6 +10,7 @@
 #include "exchange/MailCentre.h"
 #include "exchange/Package.h"
 #include "exchange/PackageDescription.h"
+#include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
 
 namespace ism {
@@ -43,6 +44,7 @@ class Mail : public ::testing::Test {
   QTemporaryDir dir_;
   Globals g_;
   ScriptedPrompter prompter_;
+  FixedClock clock_{QDateTime(QDate(2027, 1, 9), QTime(9, 0))};
 };
 
 TEST_F(Mail, ListsNewestFirstByTheParsedDateAndFiltersOnTheSender) {
@@ -71,7 +73,7 @@ TEST_F(Mail, MovesIntoTheArchiveOfItsYearWithAPrefixAndBack) {
   make_package(g_.dir_export, "НОРД_31_12_2026_10_00.ISM", "31.12.2026 10:00", false);
   prompter_.answer(Button::Yes);
   auto row = mail_rows(g_.dir_export, MailList::Sent).at(0);
-  ExchangeResult r = mail_move(g_, prompter_, row, MailList::Sent);
+  ExchangeResult r = mail_move(g_, prompter_, clock_, row, MailList::Sent);
   ASSERT_TRUE(r.ok) << r.message.toStdString();
   EXPECT_EQ(prompter_.dialogs().last(), QStringLiteral("Переместить в архив 31.12.2026 10:00?"));
   const QString archive = mail_list_dir(g_, MailList::Archive, 2026);
@@ -80,7 +82,7 @@ TEST_F(Mail, MovesIntoTheArchiveOfItsYearWithAPrefixAndBack) {
   ASSERT_EQ(archived.size(), 1u);
   EXPECT_EQ(archived[0].content, QStringLiteral(" <OUT> 2 докум."));
   prompter_.answer(Button::Yes);
-  r = mail_move(g_, prompter_, archived[0], MailList::Archive);
+  r = mail_move(g_, prompter_, clock_, archived[0], MailList::Archive);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(QFile::exists(QDir(g_.dir_export).filePath("НОРД_31_12_2026_10_00.ISM")));
   EXPECT_TRUE(QDir(archive).entryList(QDir::Files).isEmpty());
@@ -98,14 +100,14 @@ TEST_F(Mail, AVolumeSetMovesAndIsDeletedTogether) {
   EXPECT_TRUE(
       mail_locations(g_, row).startsWith(QStringLiteral("Файлы Сообщения 01.03.2026 10:00:")));
   prompter_.answer(Button::Yes);
-  ASSERT_TRUE(mail_move(g_, prompter_, row, MailList::Incoming).ok);
+  ASSERT_TRUE(mail_move(g_, prompter_, clock_, row, MailList::Incoming).ok);
   const QString archive = mail_list_dir(g_, MailList::Archive, 2026);
   EXPECT_EQ(QDir(archive).entryList(QDir::Files).size(), 3);
   EXPECT_TRUE(QDir(g_.dir_mail_in).entryList(QDir::Files).isEmpty());
   row = mail_rows(archive, MailList::Archive).at(0);
   EXPECT_EQ(row.content, QStringLiteral(" <IN> 2 докум."));
   prompter_.answer(Button::Yes);
-  ASSERT_TRUE(mail_delete(prompter_, row).ok);
+  ASSERT_TRUE(mail_delete(g_, prompter_, clock_, row).ok);
   EXPECT_TRUE(QDir(archive).entryList(QDir::Files).isEmpty());
 }
 

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
+#include "data/UserJournal.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -111,11 +114,20 @@ TEST_F(ManualsCommand, AnOfficePackageUpdatesTheVesselsBasesAndKeywords) {
   EXPECT_TRUE(
       column(ship() + "/VES_DATA/CLASS/find_key.dbf", "key_name").contains("КЛЮЧ ИЗ ОФИСА"));
   EXPECT_FALSE(QFileInfo::exists(ship() + "/CLASS"));
+  // The vessel's documents stay as they were; its user journal records the import, once.
   auto after = tree_sums(ship() + "/VES_DATA");
   for (const auto& [name, sum] : documents) {
-    if (name.startsWith("CLASS/")) continue;
+    if (name.startsWith("CLASS/") || name.contains("/userjour.", Qt::CaseInsensitive)) continue;
     EXPECT_EQ(after[name], sum) << qPrintable(name);
   }
+  const auto journal = read_journal(
+      QStringLiteral("%1/VES_DATA/%2/userjour.dbf").arg(ship()).arg(QDate::currentDate().year()));
+  ASSERT_TRUE(journal.ok());
+  ASSERT_FALSE(journal->empty());
+  EXPECT_EQ(journal->back().text, QStringLiteral("Import DOCUMS.rar"));
+  EXPECT_EQ(std::count_if(journal->begin(), journal->end(),
+                          [](const JournalRow& r) { return r.text.startsWith("Import "); }),
+            1);
   // The replaced tables' indexes were built afresh and check clean.
   const ToolRun check = tool(QStringLiteral(ISM_ISMDB), {"check", ship() + "/VESSEL/head.dbf"});
   EXPECT_EQ(check.status, 0) << qPrintable(check.out + check.err);

@@ -1,5 +1,7 @@
 // ism-admin archive-year, backup-year and restore-year on the demo: a round trip gives the year
-// back byte for byte, a year in use elsewhere is neither packed nor replaced.
+// back byte for byte, a year in use elsewhere is neither packed nor replaced. The demo's year is
+// the current one, whose user journal records the commands themselves: the journal is compared
+// by its rows (what the archive kept, then what the commands added), every other file by bytes.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -10,6 +12,7 @@
 #include <map>
 
 #include "archive/Archiver.h"
+#include "data/UserJournal.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -44,15 +47,25 @@ class YearArchiveCommand : public ::testing::Test {
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
   }
-  // Checksums of the year's files but the archive and the .bak file.
+  // Checksums of the year's files but the archive, the .bak file and the user journal.
   std::map<QString, QByteArray> sums() const {
     std::map<QString, QByteArray> out;
     for (const QString& f : QDir(year_dir).entryList(QDir::Files)) {
-      if (f.endsWith(".SUB") || f.endsWith(".bak")) continue;
+      if (f.endsWith(".SUB") || f.endsWith(".bak") || f.startsWith("userjour", Qt::CaseInsensitive))
+        continue;
       QFile file(year_dir + u'/' + f);
       EXPECT_TRUE(file.open(QIODevice::ReadOnly));
       out[f] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
+    return out;
+  }
+  // The texts of the year's user journal, in order.
+  QStringList journal() const {
+    const auto rows = read_journal(year_dir + "/userjour.dbf");
+    EXPECT_TRUE(rows.ok());
+    QStringList out;
+    if (rows.ok())
+      for (const JournalRow& r : *rows) out << r.text;
     return out;
   }
   QString archive() const { return year_dir + "/" + vessel + "_" + year + ".SUB"; }
@@ -66,6 +79,7 @@ class YearArchiveCommand : public ::testing::Test {
 TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte) {
   const auto before = sums();
   ASSERT_GE(before.size(), 5u);
+  const QStringList journal_before = journal();
 
   const ToolRun b = admin({"backup-year", "--vessel", vessel, "--year", year});
   ASSERT_EQ(b.status, 0) << qPrintable(b.err);
@@ -91,6 +105,10 @@ TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte)
   EXPECT_EQ(r.out, "Архив " + vessel + " / " + year + " Извлечен ...");
   EXPECT_EQ(sums(), before);
   EXPECT_FALSE(QFile::exists(archive()));
+  // The archive kept the journal as it was, the backup's row with it; archiving the year moved
+  // its journal into the archive, so only the restore adds a row.
+  const QStringList after_archive{"Backup Year " + year, "Restore Year " + year + " From Archive"};
+  EXPECT_EQ(journal(), journal_before + after_archive);
 
   // Restoring the backup over the year keeps what it replaced in RECOVERY.
   const ToolRun refused = admin({"restore-year", backup()});
@@ -98,6 +116,8 @@ TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte)
   const ToolRun rb = admin({"--yes", "restore-year", backup()});
   ASSERT_EQ(rb.status, 0) << qPrintable(rb.err);
   EXPECT_EQ(sums(), before);
+  // The year as it was at the backup, then the restore's own row.
+  EXPECT_EQ(journal(), journal_before + QStringList{"Restore Year " + year + " From Backup"});
   QStringList kept = QDir(dir.filePath("RECOVERY")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(kept.size(), 1);
   EXPECT_TRUE(kept.front().startsWith(vessel + "_" + year + "_")) << qPrintable(kept.front());
@@ -107,6 +127,7 @@ TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte)
 TEST_F(YearArchiveCommand, AYearInUseIsNeitherPackedNorReplaced) {
   const auto before = sums();
   ASSERT_EQ(admin({"backup-year", "--vessel", vessel, "--year", year}).status, 0);
+  const QStringList journal_before = journal();
   {
     auto held = xbase::Table::open((year_dir + "/userdocs.dbf").toStdString(), {});
     ASSERT_TRUE(held.ok());
@@ -119,6 +140,7 @@ TEST_F(YearArchiveCommand, AYearInUseIsNeitherPackedNorReplaced) {
     EXPECT_TRUE(r.err.contains("Ошибка при открытии файла ")) << qPrintable(r.err);
   }
   EXPECT_EQ(sums(), before);
+  EXPECT_EQ(journal(), journal_before);  // what was refused is not recorded
   EXPECT_TRUE(QFile::exists(year_dir + "/old.bak"));
 }
 

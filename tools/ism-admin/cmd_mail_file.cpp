@@ -8,7 +8,8 @@
 
 namespace ism::admin {
 
-int mail_file_command(Context& ctx, const Globals& g, const QString& file, const char* command) {
+int mail_file_command(Context& ctx, DataSession& s, const QString& file, const char* command) {
+  Globals& g = s.g;
   const QFileInfo fi(file);
   if (!fi.isFile())
     return fail(QStringLiteral("File ") + file + QStringLiteral(" Does Not Exist..."));
@@ -36,8 +37,8 @@ int mail_file_command(Context& ctx, const Globals& g, const QString& file, const
     }
   if (!found) return fail(QStringLiteral("%1: %2 has no package description").arg(verb, file));
   const ExchangeResult r = verb == QLatin1String("mail-delete")
-                               ? mail_delete(ctx.prompter, row)
-                               : mail_move(g, ctx.prompter, row, list);
+                               ? mail_delete(g, ctx.prompter, s.clock, row)
+                               : mail_move(g, ctx.prompter, s.clock, row, list);
   if (!r.ok) return fail(r.message.isEmpty() ? verb + QStringLiteral(": nothing done") : r.message);
   if (!r.path.isEmpty()) print_line(QDir::toNativeSeparators(r.path));
   return 0;

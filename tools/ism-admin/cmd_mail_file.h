@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Command.h"
-#include "settings/Globals.h"
+#include "cmd_data_env.h"
 
 namespace ism::admin {
 
-int mail_file_command(Context& ctx, const Globals& g, const QString& file, const char* command);
+int mail_file_command(Context& ctx, DataSession& s, const QString& file, const char* command);
 
 }  // namespace ism::admin

@@ -20,7 +20,7 @@ struct MailUnarchive final : Command {
     answer_questions(ctx, yes);
     auto s = open_data_session(ctx);
     if (!s) return 1;
-    return mail_file_command(ctx, s->g, file, "mail-unarchive");
+    return mail_file_command(ctx, *s, file, "mail-unarchive");
   }
 };
 

@@ -194,7 +194,7 @@ void MailDialog::import_selected() {
 void MailDialog::move_selected() {
   const MailRow* row = selected();
   if (!row) return;
-  const ExchangeResult r = mail_move(app_.globals(), app_.prompter(), *row, list());
+  const ExchangeResult r = mail_move(app_.globals(), app_.prompter(), app_.clock(), *row, list());
   if (!r.ok && !r.message.isEmpty()) app_.prompter().message(r.message, Icon::Stop);
   fill();
 }
@@ -205,7 +205,7 @@ void MailDialog::delete_selected() {
   QString next;
   for (size_t i = 0; i + 1 < rows_.size(); ++i)
     if (rows_[i].file == row->file) next = rows_[i + 1].file;
-  const ExchangeResult r = mail_delete(app_.prompter(), *row);
+  const ExchangeResult r = mail_delete(app_.globals(), app_.prompter(), app_.clock(), *row);
   if (!r.ok && !r.message.isEmpty()) app_.prompter().message(r.message, Icon::Stop);
   fill(next);
 }
