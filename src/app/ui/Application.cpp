@@ -1,6 +1,7 @@
 #include "app/ui/Application.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
+#include "documents/ui/IsmWindow.h"
 #include "installation/InstallationOffer.h"
 #include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
@@ -113,6 +115,13 @@ void Application::build_main_window() {
   main_window_->setWindowTitle(g_.prg_name);
   connect(main_window_->toolbar(), &Toolbar::command_requested, this,
           [this](const QString& c, const QStringList& a) { run_command(c, a); });
+  // "Страницы": the pages viewer of the documents window, as its own "VIEW Window" toggle.
+  connect(main_window_->toolbar()->check1(), &QCheckBox::toggled, this, [this](bool on) {
+    // Without the documents window there is nothing to switch: it closes its viewer itself.
+    if (auto* docs = qobject_cast<IsmWindow*>(form(QStringLiteral("ism"))))
+      docs->set_pages_viewer(on);
+    refresh_controls();
+  });
   refresh_controls();
   place_main_window();
 }
@@ -529,8 +538,13 @@ MenuState Application::menu_state() const {
 
 void Application::refresh_controls() {
   if (!main_window_) return;
-  main_window_->toolbar()->update_buttons(
-      [this](const QString& c, const QStringList& a) { return available(c, a); });
+  Toolbar* bar = main_window_->toolbar();
+  bar->update_buttons([this](const QString& c, const QStringList& a) { return available(c, a); });
+  // "Страницы" shows whether the pages viewer is open, however it was opened or closed.
+  QCheckBox* pages = bar->check1();
+  const QSignalBlocker block(pages);
+  pages->setEnabled(form(QStringLiteral("ism")) != nullptr);
+  pages->setChecked(form(QStringLiteral("pages")) != nullptr);
 }
 
 bool Application::save_screenshot(const QString& file) const {

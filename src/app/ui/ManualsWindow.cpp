@@ -16,6 +16,7 @@
 #include "exchange/ManualsImport.h"
 #include "platform/Paths.h"
 #include "settings/AppHost.h"
+#include "widgets/ArchiverField.h"
 
 namespace ism {
 namespace {
@@ -36,16 +37,19 @@ ManualsWindow::ManualsWindow(AppHost& host, bool import, QWidget* parent)
       marks_(section_counts(host.globals())),
       package_(new QLineEdit(this)),
       target_(new QLineEdit(this)),
-      rar_(new QLineEdit(this)),
+      rar_(new ArchiverField(host.prompter(), this)),
       list_(new QTreeWidget(this)),
       start_(new QPushButton(QStringLiteral("START"), this)) {
   const QString op = import ? QStringLiteral("IMPORT") : QStringLiteral("EXPORT");
   setWindowTitle(op + QStringLiteral(" DOCUMENTS"));
   setObjectName(QStringLiteral("exp_docs"));
   const Globals& g = host.globals();
-  for (QLineEdit* e : {package_, target_, rar_}) e->setReadOnly(true);
+  for (QLineEdit* e : {package_, target_}) e->setReadOnly(true);
   target_->setText(trim_right(g.SPR_soft));
-  rar_->setText(g.SPR_rar.trimmed().isEmpty() ? QStringLiteral("builtin") : g.SPR_rar.trimmed());
+  rar_->set_path(g.SPR_rar);
+  // The program chosen with "..." is the archiver from now on.
+  connect(rar_, &ArchiverField::chosen, this,
+          [this](const QString& path) { host_.globals().SPR_rar = path; });
   if (import) {
     package_->setStyleSheet(QStringLiteral("border: 2px solid red"));
   } else {

@@ -19,6 +19,7 @@ class QTreeWidget;
 namespace ism {
 
 class AppHost;
+class ArchiverField;
 
 class ManualsWindow final : public QDialog {
   Q_OBJECT
@@ -27,6 +28,7 @@ class ManualsWindow final : public QDialog {
   ~ManualsWindow() override;
 
   QLineEdit* package_field() const { return package_; }
+  ArchiverField* archiver_field() const { return rar_; }
   QCheckBox* base_box(int base) const { return boxes_[size_t(base - 1)]; }
   QTreeWidget* section_list() const { return list_; }
   const ManualsMarks& marks() const { return marks_; }
@@ -48,7 +50,7 @@ class ManualsWindow final : public QDialog {
   bool imported_ = false;
   QLineEdit* package_;
   QLineEdit* target_;
-  QLineEdit* rar_;
+  ArchiverField* rar_;
   std::array<QToolButton*, 5> buttons_{};
   std::array<QCheckBox*, 5> boxes_{};
   QTreeWidget* list_;

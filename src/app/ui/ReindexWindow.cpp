@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/MarkedProgress.h"
+#include "documents/ui/IsmWindow.h"
 #include "platform/Paths.h"
 #include "settings/AppHost.h"
 
@@ -78,7 +79,17 @@ void ReindexWindow::source_changed() {
   from_->setText(branch.isEmpty() ? soft : join_path(soft, branch));
 }
 
+void ReindexWindow::free_documents_view() {
+  // The documents window's view of the operative document reads the vessel's year file on
+  // every selection and packs it when it closes: it goes before the run, so that nothing of
+  // this workstation meets the run's exclusive opens.
+  auto* ism = qobject_cast<IsmWindow*>(host_.form(QStringLiteral("ism")));
+  if (ism && !ism->mbranch().trimmed().isEmpty() && ism->operative().viewer_on())
+    ism->operative().set_viewer(false);
+}
+
 ReindexReport ReindexWindow::start() {
+  free_documents_view();
   const int row = std::max(0, list_->currentRow());
   ReindexRequest r;
   r.branch = row < int(entries_.size()) ? entries_[size_t(row)].branch : QString();

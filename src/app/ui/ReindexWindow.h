@@ -31,7 +31,8 @@ class ReindexWindow final : public QDialog, private ReindexProgress {
   QRadioButton* repair_mode() const { return repair_; }
   QPushButton* start_button() const { return start_; }
   QLineEdit* from_field() const { return from_; }
-  // START: runs the chosen source; returns what was done.
+  // START: switches off the documents window's view of the operative document first (it holds
+  // the vessel's tables open), then runs the chosen source; returns what was done.
   ReindexReport start();
 
  protected:
@@ -39,6 +40,7 @@ class ReindexWindow final : public QDialog, private ReindexProgress {
 
  private:
   void source_changed();
+  void free_documents_view();
   void show_file(const QString& path) override;
   void shape_col(double fraction) override;
   void show_counter(const QString& text) override;

@@ -1,7 +1,6 @@
 #include "app/ui/YearArchiveWindow.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,7 +13,10 @@
 
 #include "app/ui/MarkedProgress.h"
 #include "archive/Archiver.h"
+#include "documents/OperativeVessels.h"
+#include "references/ui/RefCall.h"
 #include "settings/AppHost.h"
+#include "widgets/ArchiverField.h"
 
 namespace ism {
 
@@ -25,13 +27,13 @@ YearArchiveWindow::YearArchiveWindow(AppHost& host, YearArchiveMode mode, QWidge
       env_{host.globals(), ws_, host.prompter(), host.clock(), pause_, nullptr},
       pack_(new QRadioButton(this)),
       unpack_(new QRadioButton(this)),
-      vessel_(new QComboBox(this)),
+      vessel_(new RefCall(env_, QStringLiteral("V_NSHIP"), this)),
       year_(new QSpinBox(this)),
       dir_label_(new QLabel(this)),
       dir_(new QLineEdit(this)),
       archive_(new QLineEdit(this)),
       unfinished_(new QLabel(this)),
-      rar_(new QLineEdit(this)),
+      rar_(new ArchiverField(host.prompter(), this)),
       bar_(new MarkedProgress(this)),
       start_(new QPushButton(QStringLiteral("START"), this)) {
   const bool arch = mode == YearArchiveMode::Arch;
@@ -42,19 +44,26 @@ YearArchiveWindow::YearArchiveWindow(AppHost& host, YearArchiveMode mode, QWidge
   unpack_->setText(arch ? QStringLiteral("ИЗВЛЕЧЕНИЕ") : QStringLiteral("ВОССТАНОВЛЕНИЕ"));
   pack_->setChecked(true);
   const Globals& g = host.globals();
+  vessel_->setObjectName(QStringLiteral("vessel"));
+  // The vessel's name is its code, as in the documents window.
+  LookupField& field = vessel_->field();
+  field.len_code = 20;
+  field.isuppername = false;
+  field.match_any_case = true;
+  field.code_target.kind = LookupTarget::Variable;
+  field.code_target.get = [this] { return mVes_; };
+  field.code_target.set = [this](const QString& v) { mVes_ = v; };
+  vessel_->ref_name()->setMaxLength(20);
   if (host.isShip()) {
-    vessels_ = {{g.SPR_city.trimmed(), QStringLiteral("VES_DATA")}};
-  } else {
-    for (const ReindexSource& s : reindex_sources(env_))
-      if (!s.branch.isEmpty()) vessels_.push_back(s);
+    mVes_ = g.SPR_city.trimmed();
+    mbranch_ = QStringLiteral("VES_DATA");
   }
-  for (const ReindexSource& s : vessels_) vessel_->addItem(s.caption);
   const int now = host.clock().today().year();
   year_->setRange(1992, now + 5);
   const int working = g.cur_year_fixt.toInt();
   year_->setValue(working >= 1992 ? working : now);
-  for (QLineEdit* e : {dir_, archive_, rar_}) e->setReadOnly(true);
-  rar_->setText(g.SPR_rar.trimmed().isEmpty() ? QStringLiteral("builtin") : g.SPR_rar.trimmed());
+  for (QLineEdit* e : {dir_, archive_}) e->setReadOnly(true);
+  rar_->set_path(g.SPR_rar);
   unfinished_->setStyleSheet(QStringLiteral("color: red"));
   unfinished_->hide();
 
@@ -83,8 +92,11 @@ YearArchiveWindow::YearArchiveWindow(AppHost& host, YearArchiveMode mode, QWidge
     }
   }
   connect(pack_, &QRadioButton::toggled, this, [this] { update_paths(); });
-  connect(vessel_, &QComboBox::currentIndexChanged, this, [this] { update_paths(); });
+  connect(vessel_, &RefCall::stored, this, [this] { vessel_stored(); });
   connect(year_, &QSpinBox::valueChanged, this, [this] { update_paths(); });
+  // The program chosen with "..." is the archiver from now on.
+  connect(rar_, &ArchiverField::chosen, this,
+          [this](const QString& path) { host_.globals().SPR_rar = path; });
   connect(start_, &QPushButton::clicked, this, [this] {
     if (start().ok) accept();
   });
@@ -93,19 +105,15 @@ YearArchiveWindow::YearArchiveWindow(AppHost& host, YearArchiveMode mode, QWidge
 
 YearArchiveWindow::~YearArchiveWindow() = default;
 
-QString YearArchiveWindow::vessel_name() const {
-  const int i = vessel_->currentIndex();
-  return i >= 0 && i < int(vessels_.size()) ? vessels_[size_t(i)].caption : QString();
-}
-
-QString YearArchiveWindow::branch() const {
-  const int i = vessel_->currentIndex();
-  return i >= 0 && i < int(vessels_.size()) ? vessels_[size_t(i)].branch : QString();
+void YearArchiveWindow::vessel_stored() {
+  mVes_ = mVes_.trimmed();
+  mbranch_ = vessel_branch(env_, mVes_);
+  update_paths();
 }
 
 void YearArchiveWindow::update_paths() {
-  const YearArchivePaths p = year_archive_paths(host_.globals(), mode_, vessel_name(), branch(),
-                                                QString::number(year_->value()));
+  const YearArchivePaths p =
+      year_archive_paths(host_.globals(), mode_, mVes_, mbranch_, QString::number(year_->value()));
   const bool packing = pack_->isChecked();
   dir_label_->setText(packing ? QStringLiteral("В:") : QStringLiteral("ИЗ:"));
   dir_->setText(p.year_dir);
@@ -128,10 +136,10 @@ YearArchiveResult YearArchiveWindow::start() {
   };
   YearArchiveResult r;
   if (pack_->isChecked()) {
-    r = pack_year(env_, *archiver, mode_, vessel_name(), branch(), year, progress);
+    r = pack_year(env_, *archiver, mode_, mVes_, mbranch_, year, progress);
   } else {
     const QString file = QFileInfo(archive_->text()).fileName().toUpper();
-    if (!file.startsWith(vessel_name().trimmed().toUpper()) &&
+    if (!file.startsWith(mVes_.trimmed().toUpper()) &&
         host_.prompter().question(QStringLiteral("Archives File Name Does Not Correspond to "
                                                  "Ship's Name.") +
                                       host_.globals().strend +
@@ -140,7 +148,7 @@ YearArchiveResult YearArchiveWindow::start() {
       update_paths();
       return r;
     }
-    r = unpack_year(env_, *archiver, mode_, vessel_name(), branch(), year, progress);
+    r = unpack_year(env_, *archiver, mode_, mVes_, mbranch_, year, progress);
   }
   bar_->set_fraction(0);
   update_paths();

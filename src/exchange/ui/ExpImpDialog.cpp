@@ -8,6 +8,7 @@
 
 #include "exchange/InitExport.h"
 #include "exchange/PackageImport.h"
+#include "widgets/ArchiverField.h"
 
 namespace ism {
 
@@ -48,8 +49,11 @@ ExpImpDialog::ExpImpDialog(std::unique_ptr<ExchangeSite> site, QString operation
   form->addRow(exporting ? QStringLiteral("В:") : QStringLiteral("ИЗ:"), row);
   form->addRow(QString(), data);
   if (!site_->on_board()) {
-    auto* rar = new QLineEdit(site_->g().SPR_rar.trimmed(), this);
-    rar->setReadOnly(true);
+    auto* rar = new ArchiverField(site_->prompter(), this);
+    rar->set_path(site_->g().SPR_rar);
+    // The program chosen with "..." is the archiver from now on.
+    connect(rar, &ArchiverField::chosen, this,
+            [this](const QString& path) { site_->g().SPR_rar = path; });
     form->addRow(QStringLiteral("WinRAR"), rar);
   }
   auto* buttons = new QHBoxLayout;

@@ -8,14 +8,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 #include "app/ui/ManualsWindow.h"
 #include "app/ui/ReindexWindow.h"
 #include "app/ui/TreeRepairWindow.h"
+#include "app/ui/YearArchiveWindow.h"
 #include "documents/StoreFixture.h"
 #include "settings/AppHost.h"
 #include "settings/WindowRegistry.h"
+#include "widgets/ArchiverField.h"
 
 namespace ism::test {
 namespace {
@@ -121,6 +126,55 @@ TEST_F(AdminWindows, ManualsMarksDriveTheBaseBoxes) {
   EXPECT_FALSE(import.base_box(1)->isEnabled());
   EXPECT_FALSE(import.section_list()->isEnabled());
   EXPECT_TRUE(import.package_field()->text().isEmpty());
+}
+
+// The "..." button of the archiver: a cancelled dialog changes nothing; a chosen program is
+// shown and is the archiver the window's START runs (a missing one is refused as such).
+TEST_F(AdminWindows, TheArchiverChosenWithTheButtonIsTheOneStartUses) {
+  struct Case {
+    const char* window;
+    std::function<std::pair<QWidget*, ArchiverField*>()> open;
+    std::function<void(QWidget*)> start;
+  };
+  const Case cases[] = {
+      {"exp_docs",
+       [&] {
+         auto* w = new ManualsWindow(host, false);
+         return std::pair<QWidget*, ArchiverField*>{w, w->archiver_field()};
+       },
+       [](QWidget* w) { static_cast<ManualsWindow*>(w)->start(); }},
+      {"to_arch",
+       [&] {
+         auto* w = new YearArchiveWindow(host, YearArchiveMode::Arch);
+         return std::pair<QWidget*, ArchiverField*>{w, w->archiver_field()};
+       },
+       [](QWidget* w) { static_cast<YearArchiveWindow*>(w)->start(); }},
+  };
+  const QString missing = f.root + "/no/such/rar";
+  for (const Case& c : cases) {
+    f.g.SPR_rar.clear();
+    f.prompter.clear();
+    auto [w, field] = c.open();
+    std::unique_ptr<QWidget> owner(w);
+    ASSERT_NE(field, nullptr) << c.window;
+    EXPECT_EQ(field->text(), "builtin") << c.window;
+    EXPECT_EQ(field->button()->text(), "...") << c.window;
+
+    f.prompter.answer_text(std::nullopt);
+    field->button()->click();
+    ASSERT_FALSE(f.prompter.shown().isEmpty());
+    EXPECT_EQ(f.prompter.shown().back().kind, ScriptedPrompter::Shown::Kind::File);
+    EXPECT_EQ(f.prompter.shown().back().text, "WinRar") << c.window;
+    EXPECT_EQ(field->text(), "builtin") << c.window;
+    EXPECT_TRUE(f.g.SPR_rar.isEmpty()) << c.window;
+
+    f.prompter.answer_text(missing);
+    field->button()->click();
+    EXPECT_EQ(field->text(), missing) << c.window;
+    EXPECT_EQ(f.g.SPR_rar, missing) << c.window;
+    c.start(w);
+    EXPECT_EQ(f.prompter.dialogs().back(), "WinRar.exe Required ... ") << c.window;
+  }
 }
 
 }  // namespace
