@@ -54,6 +54,10 @@ QString want_clear(const QString& caption) {
 
 QString being_edited() { return QStringLiteral("Document is Being Edited Now..."); }
 
+QString being_edited_by(const QString& holder) {
+  return being_edited() + QStringLiteral("\r\n") + holder;
+}
+
 QString select_document() { return QStringLiteral("Select a Document, Please ..."); }
 
 QString select_target() { return QStringLiteral("Select a Target Folder, Please ..."); }

@@ -30,6 +30,8 @@ QString want_clear(const QString& caption);
 
 // A record another workstation holds (being edited there).
 QString being_edited();
+// The same, naming who edits it: "Document is Being Edited Now..." + CR LF + "USER (host)".
+QString being_edited_by(const QString& holder);
 
 // Moving and copying.
 QString select_document();

@@ -9,6 +9,7 @@
 #include "documents/OperativeKeys.h"
 #include "documents/OperativeRecordWriter.h"
 #include "documents/TemplateStore.h"
+#include "platform/EditLock.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/Globals.h"
@@ -208,9 +209,12 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   }
 
   // What is moved.
+  QHash<QString, const OperativeRecord*> by_key;
+  by_key.reserve(static_cast<qsizetype>(source_rows->size()));
+  for (const OperativeRecord& r : *source_rows) by_key.insert(r.doc_key.trimmed(), &r);
   std::vector<const OperativeRecord*> top;
   for (const QString& key : request.keys) {
-    const OperativeRecord* r = find_record(*source_rows, key);
+    const OperativeRecord* r = by_key.value(key.trimmed(), nullptr);
     if (!r) continue;  // gone meanwhile
     // System folders and the top-level folders (the vessel's root) stay where they are.
     if (r->is_folder() && (r->is_system() || operative_key_value(r->doc_parent) == 0)) {
@@ -267,6 +271,13 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   // A copy, or a move to another file: every row, folders with their subtrees.
   const std::vector<Row> rows = rows_with_subtrees(*source_rows, top);
   if (!request.copy) {
+    // A document open in an editor would be saved back into the deleted source row.
+    const QString source_path = userdocs_path(env.g, request.branch, request.year);
+    for (const Row& row : rows)
+      if (const auto holder = EditLock::holder_of(source_path, row.record->doc_key.trimmed())) {
+        prompter.message(docmsg::being_edited_by(holder->describe()), Icon::Stop);
+        return outcome(Outcome::Refused);
+      }
     for (const Row& row : rows)
       if (!src.go(row.record->recno) || !src.try_lock()) {
         src.release();

@@ -3,18 +3,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 #include "data/KeyAllocator.h"
 #include "data/Records.h"
 #include "data/UserJournal.h"
+#include "documents/DocumentEdit.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
-#include "platform/DocumentSizes.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeKeys.h"
 #include "documents/OperativeRecordWriter.h"
 #include "documents/TemplateStore.h"
 #include "platform/Clock.h"
+#include "platform/DocumentSizes.h"
 #include "platform/EmbeddedDocument.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -41,6 +43,14 @@ const OperativeRecord* find_record(const std::vector<OperativeRecord>& records,
 
 }  // namespace
 
+bool refuse_if_edited(DataEnv& env, const QString& branch, const QString& year,
+                      const QString& key) {
+  const auto holder = document_edited_by(env.g, branch, year, key);
+  if (!holder) return false;
+  env.prompter.message(docmsg::being_edited_by(holder->describe()), Icon::Stop);
+  return true;
+}
+
 QString extension_of(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
@@ -50,9 +60,10 @@ QString extension_of(const QString& path) {
 QString chosen_file_refusal(const QString& path, ChosenFile kind) {
   const QFileInfo info(path);
   if (!info.isFile()) return {};
-  const DocumentSizeKind limit = kind == ChosenFile::Picture         ? DocumentSizeKind::Picture
-                                 : kind == ChosenFile::FolderPicture ? DocumentSizeKind::FolderPicture
-                                                                     : DocumentSizeKind::Pdf;
+  const DocumentSizeKind limit = kind == ChosenFile::Picture ? DocumentSizeKind::Picture
+                                 : kind == ChosenFile::FolderPicture
+                                     ? DocumentSizeKind::FolderPicture
+                                     : DocumentSizeKind::Pdf;
   if (const auto refusal = size_refusal(limit, info.size())) return *refusal;
   if (kind == ChosenFile::Pdf) {
     // A file that is not a PDF would be stored as one and never open in the viewer.
@@ -319,6 +330,8 @@ CommandResult OperativeCommands::remove(const QString& key) {
   else if (node > 0)
     select = tree.node(node - 1).key;
 
+  // A document open in an editor somewhere would be saved back into a deleted record.
+  if (refuse_if_edited(env_, branch_, year_, r->doc_key)) return result(Outcome::Refused);
   OperativeRecordWriter w(env_, kAlias);
   if (!w.go(r->recno)) return result(Outcome::Failed);
   if (!w.try_lock()) {
@@ -373,8 +386,12 @@ CommandResult OperativeCommands::clear_incoming() {
   std::sort(below.begin(), below.end());
   below.erase(std::unique(below.begin(), below.end()), below.end());
 
-  // Every record is locked before the first is deleted, so that one held elsewhere leaves the
-  // folder as it was.
+  // Every record is locked before the first is deleted, so that one held elsewhere (or open
+  // in an editor) leaves the folder as it was.
+  for (const OperativeRecord& r : *rows)
+    if (std::binary_search(below.begin(), below.end(), r.recno) &&
+        refuse_if_edited(env_, branch_, year_, r.doc_key))
+      return result(Outcome::Refused);
   OperativeRecordWriter w(env_, kAlias);
   for (qint64 recno : below) {
     if (!w.go(recno)) return result(Outcome::Failed);

@@ -31,7 +31,8 @@ namespace ism {
 enum class ChosenFile { Picture, Pdf, FolderPicture };
 
 // The refusal message for a chosen file (over its size limit of DocumentSizes, or a "PDF" that
-// is not one); empty when it may be taken. A missing file is left to the header dialog's own message.
+// is not one); empty when it may be taken. A missing file is left to the header dialog's own
+// message.
 QString chosen_file_refusal(const QString& path, ChosenFile kind);
 
 // The extension of a path from its last dot, dot included; empty when it has none.
@@ -64,6 +65,10 @@ struct HeaderBuffer {
   // Only folders, pictures and PDF documents can be renamed in the dialog.
   bool name_editable() const { return typ_doc.trimmed() != QLatin1String("D"); }
 };
+
+// True (after "Document is Being Edited Now..." naming who) when record `key` of branch and
+// year is open in an editor on any workstation; such a record is not deleted or moved away.
+bool refuse_if_edited(DataEnv& env, const QString& branch, const QString& year, const QString& key);
 
 enum class Outcome {
   Done,      // the command changed the file (key and count tell what)

@@ -147,13 +147,25 @@ Result<uint32_t> MemoFile::append(std::string_view data, uint32_t type, bool sha
   if (!size) return size.error();
   const uint64_t end_block = (*size + block_size_ - 1) / block_size_;
   if (block < end_block) block = static_cast<uint32_t>(end_block);
-  const std::string bytes = encode_block(data, type);
-  const uint64_t blocks = (bytes.size() + block_size_ - 1) / block_size_;
+  // The block is written as its header, the data straight from the caller and the tail (the
+  // dBASE III terminator, then zeros to whole blocks so that the next memo starts on its own
+  // block): large memos are not copied on their way to the file.
+  std::string head, tail;
+  if (kind_ == MemoKind::Fpt) {
+    head.resize(8);
+    put_be32(head.data(), type);
+    put_be32(head.data() + 4, static_cast<uint32_t>(data.size()));
+  } else {
+    tail = "\x1A\x1A";
+  }
+  const uint64_t length = head.size() + data.size() + tail.size();
+  const uint64_t blocks = (length + block_size_ - 1) / block_size_;
   if (block + blocks > 0xFFFFFFFFULL) return make_error(ErrorKind::Invalid, "memo file is full");
-  // Pad to whole blocks so that the next memo starts on its own block.
-  std::string padded = bytes;
-  padded.resize(blocks * block_size_, '\0');
-  XBASE_TRY(file_->write_at(static_cast<uint64_t>(block) * block_size_, padded));
+  tail.resize(tail.size() + static_cast<size_t>(blocks * block_size_ - length), '\0');
+  const uint64_t start = static_cast<uint64_t>(block) * block_size_;
+  if (!head.empty()) XBASE_TRY(file_->write_at(start, head));
+  XBASE_TRY(file_->write_at(start + head.size(), data));
+  if (!tail.empty()) XBASE_TRY(file_->write_at(start + head.size() + data.size(), tail));
   std::string h(4, '\0');
   const auto new_next = static_cast<uint32_t>(block + blocks);
   if (kind_ == MemoKind::Fpt)

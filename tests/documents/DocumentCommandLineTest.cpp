@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "platform/EmbeddedDocument.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -120,6 +121,10 @@ TEST_F(DocumentCommandLine, RefusalsGiveTheMessageStatusOneAndChangeNothing) {
       {{"--yes", "doc-delete", "--keys", "5"}, QStringLiteral("Is Not Empty ...")},
       {{"doc-delete", "--keys", "6"}, QStringLiteral("Do You Want to Delete ")},  // answered No
       {{"doc-folder", "--name", "X", "--folder", "2"}, QStringLiteral("Is The System Folder...")},
+      {{"doc-rename", "--key", "2", "--name", "X"},
+       QStringLiteral("a system folder is not renamed")},
+      {{"doc-rename", "--key", "6", "--name", "X"},
+       QStringLiteral("a document made from a template keeps its name")},
   };
   const qint64 before = live_rows();
   for (const Case& c : cases) {
@@ -146,6 +151,74 @@ TEST_F(DocumentCommandLine, RefusalsGiveTheMessageStatusOneAndChangeNothing) {
       admin({"--yes", "clear-incoming", "--vessel", kShip, "--year", year()});
   EXPECT_EQ(cleared.status, 0) << qPrintable(cleared.err);
   EXPECT_EQ(cleared.out.trimmed(), QStringLiteral("Удалено 3 Документа ..."));
+}
+
+// The document stays locked for editing while its editor runs: a second editor and the commands
+// that would remove it are refused, every save lands in the record, and the lock goes with the
+// editor.
+TEST_F(DocumentCommandLine, EditingHoldsTheEditLockWhileTheEditorRuns) {
+  const ProcessRun made = admin(
+      {"doc-new", "--vessel", kShip, "--year", year(), "--template", "1:4:4", "--folder", "5"});
+  ASSERT_EQ(made.status, 0) << qPrintable(made.err);
+  const QString key = made.out.trimmed();
+  const QString release = dir_->filePath(QStringLiteral("release"));
+  // An editor that saves, waits for the test, saves again and ends.
+  const QString editor = file_of(QStringLiteral("#!/bin/sh\n"
+                                                "printf EDITED-ONE >> \"$1\"\n"
+                                                "while [ ! -e '%1' ]; do sleep 0.1; done\n"
+                                                "printf EDITED-TWO >> \"$1\"\n"
+                                                "sleep 1.5\n")
+                                     .arg(release)
+                                     .toUtf8(),
+                                 QStringLiteral("editor.sh"));
+  QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QStringList edit{"--installation", root_,   "doc-edit", "--vessel", kShip, "--year",
+                         year(),           "--key", key,        "--editor", editor};
+  QProcess first;
+  first.start(QStringLiteral(ISM_ADMIN_EXE), edit);
+  ASSERT_TRUE(first.waitForReadyRead(60000));
+  const QString edited_file =
+      QString::fromUtf8(first.readLine()).trimmed().remove(QStringLiteral("doc-edit: editing "));
+  EXPECT_TRUE(edited_file.endsWith(QStringLiteral(".DOCX"), Qt::CaseInsensitive))
+      << qPrintable(edited_file);
+
+  const qint64 before = live_rows();
+  const QString other_year = QString::number(QDate::currentDate().year() - 1);
+  const QStringList refused[] = {
+      edit.mid(2),
+      {"--yes", "doc-delete", "--vessel", kShip, "--year", year(), "--keys", key},
+      {"--yes", "doc-move", "--vessel", kShip, "--year", year(), "--keys", key, "--to-vessel",
+       kShip, "--to-year", other_year, "--folder", "1"},
+  };
+  for (const QStringList& args : refused) {
+    const ProcessRun r = admin(args);
+    EXPECT_EQ(r.status, 1) << qPrintable(args.join(u' '));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Document is Being Edited Now...")))
+        << qPrintable(r.err);
+  }
+  EXPECT_EQ(live_rows(), before);
+
+  QFile(release).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_TRUE(first.readAllStandardOutput().contains(" changes stored"));
+
+  auto t = xbase::Table::open(userdocs().toStdString(), {});
+  ASSERT_TRUE(t.ok());
+  QByteArray stored;
+  for (auto st = (*t)->top(); st.ok() && !(*t)->eof(); st = (*t)->skip(1))
+    if (QString::fromStdString(*(*t)->get_string((*t)->field_index("doc_key"))).trimmed() == key)
+      stored = QByteArray::fromStdString(*(*t)->get_bytes((*t)->field_index("doc_g")));
+  const auto document = parse_embedded_document(stored);
+  ASSERT_TRUE(document.has_value());
+  EXPECT_TRUE(document->bytes.endsWith("EDITED-ONEEDITED-TWO"));
+  EXPECT_EQ(document->extension, QStringLiteral("DOCX"));
+
+  // With the editor gone the document can be edited again.
+  QStringList again = edit.mid(2);
+  again.last() = QStringLiteral("/bin/true");
+  const ProcessRun second = admin(again);
+  EXPECT_EQ(second.status, 0) << qPrintable(second.err);
 }
 
 }  // namespace

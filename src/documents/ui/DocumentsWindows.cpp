@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +81,16 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!select.isEmpty()) w->select_template_key(select);
     const QString select_doc = extra.value(QStringLiteral("select-doc")).trimmed();
     if (!select_doc.isEmpty()) w->operative().refresh_oleuser(select_doc);
+    // --mark K,K,...: those documents marked for moving (as with "+" on each), for pictures.
+    const QStringList marks = extra.value(QStringLiteral("mark")).split(u',', Qt::SkipEmptyParts);
+    for (const QString& k : marks) {
+      QString key = k.trimmed();
+      if (!key.endsWith(u'_')) key += u'_';
+      const int node = w->operative().model().tree().find(key);
+      if (node < 0) continue;
+      w->operative().click(node);
+      w->operative().plus_key();
+    }
     return w;
   });
 
@@ -98,12 +109,21 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList&) { w.delete_document(); });
   on_window("oFormIsm.doc_fold",
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
+  on_window("oFormIsm.commandMain1.ComEdit",
+            [](IsmWindow& w, const QStringList&) { w.edit_document(); });
+  on_window("oFormIsm.comGrTree.ComNew",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::Add); });
+  on_window("oFormIsm.comGrTree.ComNewFold",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::AddNew); });
+  on_window("oFormIsm.comGrTree.ComEdit",
+            [](IsmWindow& w, const QStringList&) { w.edit_element(ElementMode::Edit); });
+  on_window("oFormIsm.comGrTree.ComDel",
+            [](IsmWindow& w, const QStringList&) { w.delete_element(); });
+  on_window("oFormIsm.rep_template",
+            [](IsmWindow& w, const QStringList& args) { w.rep_template(args.value(0)); });
+  on_window("ed_head", [](IsmWindow& w, const QStringList&) { w.ed_head(); });
+  on_window("move_doc", [](IsmWindow& w, const QStringList&) { w.move_doc(); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
-  registry.add_command(
-      QStringLiteral("oFormIsm.commandMain1.ComEdit"), [](AppHost& app, const QStringList&) {
-        if (auto* viewer = qobject_cast<TechrepWindow*>(app.form(QStringLiteral("techrep"))))
-          viewer->open_for_editing();
-      });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
   // "Печать Списка Шаблонов".
   on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
@@ -137,6 +157,9 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!ism) return nullptr;
     auto* w = new TechrepWindow(app.globals(), app.prompter(), ism);
     add_first_page_print(*w, *ism);
+    // Once the viewer is registered and shows the selection, the commands that depend on what
+    // it shows ("Edit SMF") take their state again, however it was opened.
+    QTimer::singleShot(0, ism, [ism] { ism->operative().checkbutt_user(); });
     return w;
   });
 }

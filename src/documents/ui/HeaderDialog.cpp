@@ -5,12 +5,33 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace ism {
+namespace {
+
+// The orientation picture beside the options: an upright page for a book, a lying one for an
+// album.
+QPixmap page_picture(bool album) {
+  QPixmap p(40, 40);
+  p.fill(Qt::transparent);
+  QPainter painter(&p);
+  const QRect page = album ? QRect(2, 9, 36, 24) : QRect(9, 2, 22, 36);
+  painter.fillRect(page, Qt::white);
+  painter.setPen(QPen(QColor(40, 40, 120), 2));
+  painter.drawRect(page);
+  painter.setPen(QPen(QColor(120, 120, 160), 1));
+  for (int y = page.top() + 6; y < page.bottom() - 3; y += 5)
+    painter.drawLine(page.left() + 4, y, page.right() - 4, y);
+  return p;
+}
+
+}  // namespace
 
 HeaderDialog::HeaderDialog(const QString& mode, const QString& display_name, const QString& group,
                            HeaderBuffer buffer, QWidget* parent)
@@ -48,13 +69,24 @@ HeaderDialog::HeaderDialog(const QString& mode, const QString& display_name, con
     book_ = new QRadioButton(QStringLiteral("Book"), page);
     album_ = new QRadioButton(QStringLiteral("Album"), page);
     (buffer_.vert_hor == 2 ? album_ : book_)->setChecked(true);
+    picture_ = new QLabel(page);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    auto show_picture = [this] {
+      const bool album = album_->isChecked();
+      picture_->setPixmap(page_picture(album));
+      picture_->setToolTip(album ? QStringLiteral("album.bmp") : QStringLiteral("book.bmp"));
+    };
+    show_picture();
+    connect(album_, &QRadioButton::toggled, this, show_picture);
     row->addWidget(book_);
     row->addWidget(album_);
+    row->addWidget(picture_);
     form->addRow(QStringLiteral("Страница"), page);
   }
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Save)->setEnabled(buffer_.can_save());
+  save_ = buttons->button(QDialogButtonBox::Save);
+  save_->setEnabled(buffer_.can_save());
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

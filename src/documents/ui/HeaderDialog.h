@@ -7,7 +7,9 @@
 
 #include "documents/OperativeCommands.h"
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QRadioButton;
 
@@ -21,6 +23,8 @@ class HeaderDialog final : public QDialog {
                HeaderBuffer buffer, QWidget* parent = nullptr);
   // The buffer with the user's changes.
   HeaderBuffer buffer() const;
+  QPushButton* save_button() const { return save_; }
+  QLineEdit* note() const { return note_; }
 
  private:
   HeaderBuffer buffer_;
@@ -29,6 +33,8 @@ class HeaderDialog final : public QDialog {
   QSpinBox* dp_ = nullptr;
   QRadioButton* book_ = nullptr;
   QRadioButton* album_ = nullptr;
+  QLabel* picture_ = nullptr;
+  QPushButton* save_ = nullptr;
 };
 
 }  // namespace ism

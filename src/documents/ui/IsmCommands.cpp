@@ -2,6 +2,8 @@
 // items that act on the operative tree. Each collects what the user chose (a file, the header
 // dialog) and hands it to OperativeCommands, then rebuilds the tree selecting the result.
 #include <QFile>
+#include <QPointer>
+#include <QScreen>
 
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
@@ -10,6 +12,7 @@
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/MoveDialog.h"
 #include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
@@ -43,9 +46,10 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       del_income();
       break;
     case C::Row1_ComEDIT:
-      // The shown document opens in its program; saved changes go back into the record.
-      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
-        viewer->open_for_editing();
+      edit_document();
+      break;
+    case C::Row1_comRcvd:
+      move_doc();
       break;
     case C::Row2_ComOutMail: {
       // The copy to the outgoing folder works on the current calendar year only.
@@ -63,14 +67,39 @@ void IsmWindow::run_operative_command(OperativeControl control) {
         host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
     default:
-      // Move & Copy, the editor, the find dialog, the outgoing folder and the register are
-      // windows of their own (not part of this window).
+      // The find dialog is the search window's command.
       break;
   }
 }
 
 OperativeCommands IsmWindow::operative_commands() {
   return OperativeCommands(env_, g_.cur_year, g_.cur_year_fixt, operative().mves());
+}
+
+std::optional<HeaderBuffer> IsmWindow::run_header_dialog(const QString& mode,
+                                                         const QString& display_name,
+                                                         const QString& group,
+                                                         const HeaderBuffer& buffer) {
+  // On the heap: the window may be closed while the dialog's loop runs (at shutdown), and takes
+  // the dialog with it.
+  QPointer<HeaderDialog> dialog = new HeaderDialog(mode, display_name, group, buffer, this);
+  // 350 below the window's top edge, never lower than the screen allows, 16 right of its left.
+  const QWidget* top = parentWidget() ? parentWidget() : this;
+  QPoint at = top->mapToGlobal(QPoint(16, 350));
+  if (const QScreen* screen = top->screen()) {
+    dialog->adjustSize();
+    at.setY(
+        std::min(at.y(), screen->availableGeometry().bottom() - dialog->frameGeometry().height()));
+  }
+  dialog->move(at);
+  host_.prev_close(false);
+  const bool saved = dialog->exec() == QDialog::Accepted;
+  host_.prev_close(true);
+  if (!dialog) return std::nullopt;
+  std::optional<HeaderBuffer> out;
+  if (saved) out = dialog->buffer();
+  delete dialog.data();
+  return out;
 }
 
 QString IsmWindow::header_dialog(const QString& mode, const QString& display_name,
@@ -84,16 +113,16 @@ QString IsmWindow::header_dialog(const QString& mode, const QString& display_nam
     auto buffer = commands.read(selected);
     if (!buffer) return {};
     HeaderPlace place = commands.place_for(*records, selected);
-    HeaderDialog dialog(mode, display_name, place.group, *buffer, this);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return commands.edit(selected, dialog.buffer()).key;
+    const auto edited = run_header_dialog(mode, display_name, place.group, *buffer);
+    if (!edited) return {};
+    return commands.edit(selected, *edited).key;
   }
   const HeaderPlace place = commands.place_for(*records, selected);
   HeaderBuffer buffer = commands.new_buffer(kod_head, display_name, file, kind, orientation);
   buffer.system = place.system;
-  HeaderDialog dialog(mode, display_name, place.group, buffer, this);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const CommandResult r = commands.add(dialog.buffer(), place, file);
+  const auto saved = run_header_dialog(mode, display_name, place.group, buffer);
+  if (!saved) return {};
+  const CommandResult r = commands.add(*saved, place, file);
   return r.done() ? r.key : QString();
 }
 
@@ -175,6 +204,22 @@ void IsmWindow::del_income() {
   if (!operative().has_branch()) return;
   const CommandResult r = operative_commands().clear_incoming();
   if (r.done()) operative().refresh_oleuser(operative().current_key());
+}
+
+void IsmWindow::edit_document() {
+  // The viewer holds the edit session (the record's edit lock while the editor runs); only a
+  // document made from a template or a PDF document is edited.
+  auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep")));
+  if (!viewer || operative().current() < 0) return;
+  const QString kind = viewer->what_show().trimmed();
+  if (kind != QLatin1String("D") && kind != QLatin1String("A")) return;
+  viewer->open_for_editing();
+}
+
+void IsmWindow::move_doc() {
+  host_.prev_close(false);
+  MoveDialog::open_for(*this);
+  host_.prev_close(true);
 }
 
 }  // namespace ism

@@ -10,6 +10,8 @@ Prompter& ApplicationIsmHost::prompter() { return app_.prompter(); }
 const Clock& ApplicationIsmHost::clock() const { return app_.clock(); }
 bool ApplicationIsmHost::isShip() const { return app_.isShip(); }
 bool ApplicationIsmHost::passw(int guard) { return app_.passw(guard); }
+void ApplicationIsmHost::prev_close(bool allow) { app_.prev_close(allow); }
+
 QWidget* ApplicationIsmHost::form(const QString& name) const { return app_.form(name); }
 bool ApplicationIsmHost::window_available(const QString& name) const {
   return app_.registry().window(name) != nullptr;

@@ -37,6 +37,8 @@ class IsmHost {
   virtual void state_changed() {}
   // The help of the active window (F1 on the template tree).
   virtual void helpcall() {}
+  // Modal dialogs of the window keep the main window from closing under them.
+  virtual void prev_close(bool allow) { (void)allow; }
 };
 
 class ApplicationIsmHost final : public IsmHost {
@@ -52,6 +54,7 @@ class ApplicationIsmHost final : public IsmHost {
   QWidget* DoSinglForm(const QString& name, bool close, const QString& mode) override;
   void releaseMasFrm(const QStringList& names) override;
   void helpcall() override;
+  void prev_close(bool allow) override;
 
  private:
   AppHost& app_;

@@ -133,6 +133,17 @@ void IsmWindow::build_controls() {
     b->setText(QString::fromLatin1(name));
     if (QLatin1String(name) == QLatin1String("  ADD")) b->setToolTip(QStringLiteral("New Root"));
     b->setEnabled(false);
+    const QString which = QString::fromLatin1(name).trimmed();
+    connect(b, &QToolButton::clicked, this, [this, which] {
+      if (which == QLatin1String("Delete"))
+        delete_element();
+      else if (which == QLatin1String("Edit"))
+        edit_element(ElementMode::Edit);
+      else if (which == QLatin1String("ADD"))
+        edit_element(ElementMode::Add);
+      else
+        edit_element(ElementMode::AddNew);
+    });
   }
   ComGrTree_->hide();
 }

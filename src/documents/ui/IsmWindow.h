@@ -11,12 +11,14 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "data/DataEnv.h"
 #include "data/Pause.h"
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
+#include "documents/ElementEditor.h"
 #include "documents/OperativeCommands.h"
 #include "documents/OperativeSide.h"
 #include "documents/SelectionPicture.h"
@@ -109,6 +111,16 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void rename_doc();
   void delete_document();  // "Delete SMF"
   void del_income();       // "Clear Incoming MAIL"
+  // "Edit SMF/ Full View SMF", "Редактировать Документ": the document the operative viewer
+  // shows, in its program, with its edit lock held while the program runs.
+  void edit_document();
+  void move_doc();  // "Move & Copy", "Переместить Документ"
+  // The template-tree commands (ComGrTree): comNew, ComNewFold, ComEdit through ED_PROJ,
+  // ComDel, and rep_template "GEN" / "MEMO".
+  void edit_element(ism::ElementMode mode);
+  void delete_element();
+  void rep_template(const QString& mode);
+  void ed_head();  // "Версия": the version editor of the selected element
 
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }
@@ -161,6 +173,8 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void notify();
   OperativeCommands operative_commands();
   // The header dialog ed_ttrep; the key it saved, empty when cancelled.
+  std::optional<HeaderBuffer> run_header_dialog(const QString& mode, const QString& display_name,
+                                                const QString& group, const HeaderBuffer& buffer);
   QString header_dialog(const QString& mode, const QString& display_name, const QString& kod_head,
                         const QString& file, const QString& kind, int orientation);
   void show_new_record(const QString& key);

@@ -250,3 +250,25 @@ TEST_F(DocumentsWindowTest, F1ShowsHelpOnlyFromTheTemplateTree) {
 
 }  // namespace
 }  // namespace ism
+
+namespace ism {
+namespace {
+
+TEST_F(DocumentsWindowTest, DeletingAnElementRebuildsTheTreeOnItsParent) {
+  add({{1, "1_", "0_", 0, "Руководство", "Manual", true},
+       {1, "2_", "1_", 0, "Форма", "Form", false},
+       {1, "3_", "1_", 1, "Другая", "Other", false}});
+  auto w = open();
+  ASSERT_TRUE(w->select_template_key("3_"));
+  prompter.answer(Button::No);
+  w->delete_element();
+  EXPECT_GE(w->template_model().tree().find("3_"), 0);  // answered No
+  prompter.answer(Button::Yes);
+  w->delete_element();
+  EXPECT_LT(w->template_model().tree().find("3_"), 0);
+  EXPECT_EQ(w->mkod_fix().trimmed(), "1_");
+  EXPECT_EQ(section_records(1), (QStringList{"1_ 0_ Руководство", "2_ 1_ Форма"}));
+}
+
+}  // namespace
+}  // namespace ism
