@@ -10,9 +10,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
-#include "documents/DocumentTree.h"
+#include "documents/DocumentKeys.h"
 
 namespace ism {
 
@@ -30,6 +31,21 @@ class TreeFind {
 // The nodes of a tree in the order in which they were added: by the numeric value of the
 // parent key, then in their order among their siblings (every tree of the program is filled
 // from its table in that order).
-std::vector<int> addition_order(const DocumentTree& tree);
+// `Tree` is a DocumentTree or an OperativeTree.
+template <class Tree>
+std::vector<int> addition_order(const Tree& tree) {
+  std::vector<int> order(static_cast<size_t>(tree.size()));
+  for (int i = 0; i < tree.size(); ++i) order[static_cast<size_t>(i)] = i;
+  auto parent_value = [&](int n) {
+    const int p = tree.node(n).parent;
+    return p < 0 ? qint64(0) : key_value(tree.node(p).key);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const qint64 pa = parent_value(a), pb = parent_value(b);
+    if (pa != pb) return pa < pb;
+    return tree.node(a).row < tree.node(b).row;
+  });
+  return order;
+}
 
 }  // namespace ism
