@@ -73,7 +73,7 @@ void FindList::build() {
   setMinimumHeight(350);
   setMaximumWidth(600);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    resize(360, screen->availableGeometry().height());
+    resize(420, screen->availableGeometry().height());
   auto* layout = new QVBoxLayout(this);
   search_caption_ = new QLabel(QStringLiteral("Введите ключевое слово для поиска:"), this);
   layout->addWidget(search_caption_);
@@ -136,7 +136,9 @@ void FindList::build() {
   link_list_->setColumnHidden(3, true);
   link_list_->setRootIsDecorated(false);
   link_list_->header()->setStretchLastSection(false);
+  link_list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   link_list_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  link_list_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   connect(link_list_, &QTreeWidget::itemDoubleClicked, this, [this] { go_to_document(); });
   links->addWidget(link_list_, 1);
   auto* link_row = new QHBoxLayout;

@@ -42,6 +42,9 @@ TEST_F(KeywordWindowTest, TypingSelectsAKeywordAndItsLinkLeadsToTheElement) {
   EXPECT_EQ(base_folder(ism->mcolor()), link.mdir);
   EXPECT_EQ(ism->mkod_prj(), link.manual());
   EXPECT_EQ(ism->mkod_fix().trimmed(), link.element_key());
+  ism->resize(304, 700);
+  ism->grab().save(QStringLiteral("/tmp/ism-search-goto.png"));
+  w->grab().save(QStringLiteral("/tmp/ism-search-keywords.png"));
 }
 
 TEST_F(KeywordWindowTest, ALinkToAMissingElementSaysSo) {
