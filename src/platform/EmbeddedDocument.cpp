@@ -60,3 +60,72 @@ std::optional<EmbeddedDocument> parse_embedded_document(const QByteArray& stored
 }
 
 }  // namespace ism
+
+// ---- reading any general field ----
+
+#include "platform/OleObject.h"
+
+namespace ism {
+
+bool DecodedField::editable() const {
+  return document && (kind == GeneralFieldKind::Ours || kind == GeneralFieldKind::OleDocument ||
+                      kind == GeneralFieldKind::OlePackage || kind == GeneralFieldKind::Raw);
+}
+
+QString sniff_extension(const QByteArray& b) {
+  auto starts = [&](const char* magic, int n) {
+    return b.size() >= n && b.startsWith(QByteArray(magic, n));
+  };
+  if (starts("%PDF", 4)) return QStringLiteral("PDF");
+  if (starts("\x89PNG", 4)) return QStringLiteral("PNG");
+  if (starts("\xFF\xD8\xFF", 3)) return QStringLiteral("JPG");
+  if (starts("GIF8", 4)) return QStringLiteral("GIF");
+  if (starts("BM", 2) && b.size() > 14) return QStringLiteral("BMP");
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return QStringLiteral("TIF");
+  if (starts("{\\rtf", 5)) return QStringLiteral("RTF");
+  if (starts("PK\x03\x04", 4)) {
+    // An Office Open XML or OpenDocument package: the first members name it.
+    const QByteArray head = b.left(64 * 1024);
+    if (head.contains("mimetypeapplication/vnd.oasis.opendocument.text"))
+      return QStringLiteral("ODT");
+    if (head.contains("mimetypeapplication/vnd.oasis.opendocument.spreadsheet"))
+      return QStringLiteral("ODS");
+    if (head.contains("word/")) return QStringLiteral("DOCX");
+    if (head.contains("xl/")) return QStringLiteral("XLSX");
+    if (head.contains("ppt/")) return QStringLiteral("PPTX");
+    return QStringLiteral("ZIP");
+  }
+  return {};
+}
+
+DecodedField decode_general_field(const QByteArray& stored) {
+  DecodedField out;
+  if (stored.isEmpty()) {
+    out.error = QStringLiteral("The field holds no document.");
+    return out;
+  }
+  if (stored.startsWith(QByteArray(kEmbeddedMagic, 8))) {
+    if (auto doc = parse_embedded_document(stored)) {
+      out.kind = GeneralFieldKind::Ours;
+      out.document = std::move(doc);
+    } else {
+      out.kind = GeneralFieldKind::Unreadable;
+      out.error =
+          QStringLiteral("The stored document is damaged (truncated or inconsistent header).");
+    }
+    return out;
+  }
+  const qsizetype cfb = find_compound_file(stored);
+  if (cfb >= 0) return decode_ole_object(stored, cfb);
+  const QString ext = sniff_extension(stored);
+  if (!ext.isEmpty() && ext != QLatin1String("ZIP")) {
+    out.kind = GeneralFieldKind::Raw;
+    out.document = EmbeddedDocument{ext, QString(), stored};
+    return out;
+  }
+  out.kind = GeneralFieldKind::Unreadable;
+  out.error = QStringLiteral("The field holds an object of unknown kind; it cannot be shown.");
+  return out;
+}
+
+}  // namespace ism

@@ -13,7 +13,9 @@
 //   16+e+n  s     the file's bytes
 //
 // A general field whose bytes do not begin with the magic holds an object embedded by another
-// program; it is kept as it is and never rewritten.
+// program (an OLE compound file from a Windows installation, see OleObject.h) or a bare file;
+// decode_general_field() reads all of them. Such a field is kept as it is and never rewritten
+// unless the user edits and saves it, which stores it in this form.
 #pragma once
 
 #include <QByteArray>
@@ -37,5 +39,39 @@ QByteArray embed_document(const EmbeddedDocument& document);
 // The document in a stored form; nullopt when the bytes are not in this form or are
 // truncated or inconsistent.
 std::optional<EmbeddedDocument> parse_embedded_document(const QByteArray& stored);
+
+// What a general field holds.
+enum class GeneralFieldKind {
+  Empty,        // no bytes
+  Ours,         // our stored form
+  OleDocument,  // an OLE compound file that is itself a Word/Excel file (or holds a package
+                // of an Office Open XML file): the document is that file
+  OlePackage,   // an OLE "Package" object ("\1Ole10Native"): the original file with its name
+  OlePicture,   // an OLE object of another kind shown by its stored presentation picture
+  Raw,          // bare file bytes recognised by their content (PDF, pictures, DOCX, RTF, ...)
+  Unreadable,   // nothing usable: damaged, truncated, or an object without a picture
+};
+
+struct DecodedField {
+  GeneralFieldKind kind = GeneralFieldKind::Empty;
+  // The document to show or open; set for every kind but Empty and Unreadable. For
+  // OlePicture it is the picture (extension "BMP", "WMF" or "EMF"), not the object.
+  std::optional<EmbeddedDocument> document;
+  // Why there is no document (Empty, Unreadable): a text for the user, English, one line.
+  QString error;
+
+  bool ok() const { return document.has_value(); }
+  // True when opening the document for editing makes sense (Ours, OleDocument, OlePackage,
+  // Raw); an OlePicture is only a picture of the object.
+  bool editable() const;
+};
+
+// Reads any general field. Never fails with an exception or a crash on hostile input; a
+// field it cannot read gives kind Unreadable with a clear error.
+DecodedField decode_general_field(const QByteArray& stored);
+
+// The extension (upper case, no dot) that the content of a bare file shows ("PDF", "PNG",
+// "JPG", "GIF", "BMP", "TIF", "RTF", "DOCX", "XLSX", "ODT", "DOC", "XLS"); empty when unknown.
+QString sniff_extension(const QByteArray& bytes);
 
 }  // namespace ism

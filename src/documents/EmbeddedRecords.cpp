@@ -1,0 +1,141 @@
+#include "documents/EmbeddedRecords.h"
+
+#include "data/Opener.h"
+#include "data/Records.h"
+#include "data/TableState.h"
+#include "documents/DocumentKeys.h"
+#include "documents/OperativeStore.h"
+#include "documents/TechrepView.h"
+#include "xbase/Table.h"
+
+namespace ism {
+namespace {
+
+QString text(xbase::Table& t, int field) {
+  if (field < 0) return {};
+  auto v = t.get_string(field);
+  return v ? QString::fromStdString(*v) : QString();
+}
+
+// Opens `name` (when it is not open) and positions it on the live record `match` accepts;
+// the caller then reads or writes field `field`.
+using Match = std::function<bool(xbase::Table&)>;
+
+struct Located {
+  QString alias;
+  OpenArgs args;
+  QString field;
+  Match match;
+  QString missing;  // the message when the record is gone
+};
+
+std::optional<QByteArray> load(DataEnv& env, const Located& where, QString* error) {
+  TableState state(env, where.alias);
+  if (!state.was_open() && opn_basa(env, where.alias, where.args).isEmpty()) {
+    if (error) *error = QStringLiteral("The table %1 cannot be opened.").arg(where.alias);
+    return std::nullopt;
+  }
+  OpenTable* t = env.ws.find(where.alias);
+  if (!t) return std::nullopt;
+  xbase::Table& table = t->table();
+  const int field = table.field_index(where.field.toStdString());
+  for (auto st = table.top(); st.ok() && !table.eof(); st = table.skip(1)) {
+    if (table.deleted() || !where.match(table)) continue;
+    if (field < 0) return QByteArray();
+    auto v = table.get_bytes(field);
+    if (!v) {
+      if (error) *error = QString::fromStdString(v.error().message);
+      return std::nullopt;
+    }
+    return QByteArray::fromStdString(*v);
+  }
+  if (error) *error = where.missing;
+  return std::nullopt;
+}
+
+bool store(DataEnv& env, const Located& where, const QByteArray& stored, QString* error) {
+  TableState state(env, where.alias);
+  if (!state.was_open() && opn_basa(env, where.alias, where.args).isEmpty()) {
+    if (error) *error = QStringLiteral("The table %1 cannot be opened.").arg(where.alias);
+    return false;
+  }
+  OpenTable* t = env.ws.find(where.alias);
+  if (!t) return false;
+  xbase::Table& table = t->table();
+  const int field = table.field_index(where.field.toStdString());
+  if (field < 0) {
+    if (error)
+      *error = QStringLiteral("The table %1 has no field %2.").arg(where.alias, where.field);
+    return false;
+  }
+  for (auto st = table.top(); st.ok() && !table.eof(); st = table.skip(1)) {
+    if (table.deleted() || !where.match(table)) continue;
+    if (!rec_lock(env, 0, where.alias)) {
+      if (error) *error = QStringLiteral("The record cannot be locked; the change is not stored.");
+      return false;
+    }
+    auto written = table.replace_bytes(field, std::string_view(stored.constData(), stored.size()));
+    const bool ok = written.ok() && table.flush().ok();
+    unlock(env, where.alias);
+    if (!ok && error)
+      *error = QString::fromStdString(written.ok() ? "the table cannot be written"
+                                                   : written.error().message);
+    return ok;
+  }
+  if (error) *error = where.missing;
+  return false;
+}
+
+EmbeddedRecordRef make_ref(DataEnv& env, Located where, const QString& path, const QString& key,
+                           const QString& caption) {
+  EmbeddedRecordRef ref;
+  ref.table_path = path;
+  ref.record_key = key;
+  ref.caption = caption;
+  ref.load = [&env, where](QString* error) { return load(env, where, error); };
+  ref.store = [&env, where](const QByteArray& stored, QString* error) {
+    return store(env, where, stored, error);
+  };
+  return ref;
+}
+
+}  // namespace
+
+EmbeddedRecordRef operative_document_ref(DataEnv& env, const QString& key) {
+  Located where;
+  where.alias = QStringLiteral("USERDOCS");
+  where.args.year_path = operative_year_path(env.g);
+  where.args.no_select = true;
+  where.field = QStringLiteral("doc_g");
+  const QString wanted = key.trimmed();
+  where.match = [wanted](xbase::Table& t) {
+    return text(t, t.field_index("doc_key")).trimmed() == wanted;
+  };
+  where.missing = QStringLiteral("Document %1 is not in the year's file any more.").arg(wanted);
+  const QString path = opn_basa(env, QStringLiteral("?USERDOCS"), where.args);
+  const ShownDocument shown = read_shown_document(env, wanted);
+  const QString caption = shown.doc_note.isEmpty() ? wanted : shown.doc_note;
+  return make_ref(env, where, path, wanted, caption);
+}
+
+EmbeddedRecordRef template_page_ref(DataEnv& env, int section, const QString& key, int page) {
+  Located where;
+  where.alias = page_table(section);
+  where.args.no_select = true;
+  where.field = QStringLiteral("doc_g");
+  const QString code = section_code(section), wanted = key.trimmed();
+  where.match = [code, wanted, page](xbase::Table& t) {
+    auto n = t.get_number(t.field_index("num_page"));
+    return text(t, t.field_index("prj_kod")) == code &&
+           text(t, t.field_index("prj_key")).trimmed() == wanted && n &&
+           static_cast<int>(*n) == page;
+  };
+  where.missing =
+      QStringLiteral("Page %1 of element %2 is not in the section any more.").arg(page).arg(wanted);
+  const QString path = opn_basa(env, QStringLiteral("?") + where.alias, where.args);
+  return make_ref(env, where, path,
+                  code + pad_key(wanted) + QString::number(page).rightJustified(3, u'0'),
+                  QStringLiteral("%1, page %2").arg(wanted).arg(page));
+}
+
+}  // namespace ism
