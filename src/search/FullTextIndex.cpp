@@ -16,7 +16,8 @@ constexpr char kSignaturePrefix[] = "sig:";
 constexpr unsigned kPageSlot = 0;
 
 // Russian nouns whose plural stem differs from the singular's ("судно" - "суда", "судов"):
-// each pair is a synonym in both directions, so that either form finds the other.
+// a page holding one stem is indexed under the other too (and the pair is a synonym in both
+// directions), so that either form finds the other.
 constexpr const char* kStemPairs[][2] = {
     {"судн", "суд"},
 };
@@ -143,6 +144,13 @@ xbase::Status FullTextIndex::put(const QString& unit, const QString& signature,
       english.index_text(text);
       // The name counts as part of every page, so that a search for it finds its pages.
       russian.index_text(utf8(place.name));
+      for (const auto& pair : kStemPairs)
+        for (int side = 0; side < 2; ++side) {
+          const std::string have = stem_term(pair[side]);
+          auto t = doc.termlist_begin();
+          t.skip_to(have);
+          if (t != doc.termlist_end() && *t == have) doc.add_term(stem_term(pair[1 - side]));
+        }
       doc.add_boolean_term(unit_term(unit));
       doc.add_value(kPageSlot, Xapian::sortable_serialise(p.page));
       doc.set_data(
@@ -198,14 +206,13 @@ xbase::Result<std::vector<FullTextHit>> FullTextIndex::search(const QString& tex
   std::vector<FullTextHit> out;
   if (text.trimmed().isEmpty() || limit <= 0) return out;
   try {
-    const unsigned flags = Xapian::QueryParser::FLAG_DEFAULT |
-                           Xapian::QueryParser::FLAG_AUTO_SYNONYMS |
-                           Xapian::QueryParser::FLAG_PARTIAL;
+    const unsigned flags =
+        Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_AUTO_SYNONYMS;
     auto parse = [&](const char* language) {
       Xapian::QueryParser qp;
       qp.set_database(*d_->db);
       qp.set_stemmer(Xapian::Stem(language));
-      qp.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+      qp.set_stemming_strategy(Xapian::QueryParser::STEM_ALL_Z);  // capitals too
       qp.set_default_op(Xapian::Query::OP_AND);
       return qp.parse_query(utf8(text), flags);
     };

@@ -73,9 +73,9 @@ class SearchHost final : public AppHost {
   QMap<QString, QString> options_;
 };
 
-class SearchFixture : public ::testing::Test {
- protected:
-  SearchFixture() {
+class SearchInstallation {
+ public:
+  SearchInstallation() {
     InstallationOptions options;
     options.root = dir_.path() + QStringLiteral("/ism");
     options.demo = true;
@@ -93,8 +93,6 @@ class SearchFixture : public ::testing::Test {
   QTemporaryDir dir_;
   SystemClock clock_;
   Pause pause_;
-
- public:
   QString root;
   Globals g;
   Workspace ws;
@@ -102,5 +100,7 @@ class SearchFixture : public ::testing::Test {
   std::unique_ptr<SearchHost> host;
   std::unique_ptr<DataEnv> env;
 };
+
+class SearchFixture : public ::testing::Test, public SearchInstallation {};
 
 }  // namespace ism::test

@@ -1,0 +1,170 @@
+// The full-text search on the demo installation, with the real renderer helper reading the
+// word-processor documents: words in other grammatical forms found in a template page, an
+// operative document and a library PDF; a document stored after the index was built; the
+// index deleted and rebuilt. The demo is cut down to a few documents of each kind so that
+// LibreOffice reads only those.
+#include <QDir>
+#include <QFile>
+
+#include "installation/DocxWriter.h"
+#include "installation/Installation.h"
+#include "installation/InstallationTable.h"
+#include "platform/Paths.h"
+#include "search/FullTextIndex.h"
+#include "search/FullTextUpdate.h"
+#include "search/LibraryPlaces.h"
+#include "search/ui/SearchFixture.h"
+#include "xbase/Table.h"
+
+namespace ism::test {
+namespace {
+
+// Marks deleted every record holding a general field beyond the first `keep` of the table.
+void keep_only(const QString& path, int keep) {
+  auto t = xbase::Table::open(path.toStdString(), {});
+  ASSERT_TRUE(t.ok()) << path.toStdString();
+  int g = -1;
+  for (size_t i = 0; i < (*t)->fields().size(); ++i)
+    if ((*t)->fields()[i].type == xbase::FieldType::General) g = static_cast<int>(i);
+  if (g < 0) return;
+  int kept = 0;
+  for (auto st = (*t)->top(); st.ok() && !(*t)->eof(); st = (*t)->skip(1)) {
+    auto b = (*t)->get_bytes(g);
+    if (!b || b->empty()) continue;
+    if (++kept > keep) {
+      ASSERT_TRUE((*t)->set_deleted(true).ok());
+    }
+  }
+  ASSERT_TRUE((*t)->flush().ok());
+}
+
+class FullTextTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fixture_ = new SearchInstallation();
+    Globals& g = fixture_->g;
+    // One page document in each section of the company base, none elsewhere; two documents
+    // in each operative year.
+    for (int base = 1; base <= 5; ++base) {
+      const QDir dir(trim_right(g.base_dir(base)));
+      for (const QString& f :
+           dir.entryList({QStringLiteral("DOCUM*.DBF"), QStringLiteral("docum*.dbf")}))
+        keep_only(dir.filePath(f), base == 1 ? 1 : 0);
+    }
+    QDir user(trim_right(g.SPR_user));
+    for (const QString& b : user.entryList({QStringLiteral("BR_*")}, QDir::Dirs))
+      for (const QString& y : QDir(user.filePath(b)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (auto p =
+                find_path(join_path(user.filePath(b + u'/' + y), QStringLiteral("USERDOCS.DBF"))))
+          keep_only(*p, 2);
+  }
+  static void TearDownTestSuite() {
+    delete fixture_;
+    fixture_ = nullptr;
+  }
+
+  DataEnv& env() { return *fixture_->env; }
+  xbase::Result<FullTextUpdateResult> update() {
+    return update_full_text(env(), program_text_of(fixture_->g));
+  }
+  std::vector<FullTextHit> find(const QString& words) {
+    auto index = FullTextIndex::open_readonly(full_text_dir(fixture_->g));
+    EXPECT_TRUE(index.ok());
+    if (!index) return {};
+    auto hits = index->search(words, 50);
+    EXPECT_TRUE(hits.ok());
+    return hits ? *hits : std::vector<FullTextHit>{};
+  }
+  static bool has_kind(const std::vector<FullTextHit>& hits, const char* kind) {
+    for (const auto& h : hits)
+      if (h.place.kind == QLatin1String(kind)) return true;
+    return false;
+  }
+
+  static SearchInstallation* fixture_;
+};
+
+SearchInstallation* FullTextTest::fixture_ = nullptr;
+
+TEST_F(FullTextTest, FindsOtherFormsOfAWordInEveryKindOfDocument) {
+  auto built = update();
+  ASSERT_TRUE(built.ok()) << built.error().message;
+  EXPECT_TRUE(built->problems.isEmpty()) << built->problems.join(" | ").toStdString();
+  // "судно" finds the pages that say "судах" or "Судно", and "судов" those that say "судна".
+  const auto ships = find(QStringLiteral("судно"));
+  EXPECT_TRUE(has_kind(ships, "template"));
+  EXPECT_TRUE(has_kind(ships, "document"));
+  EXPECT_TRUE(has_kind(find(QStringLiteral("СУДОВ")), "template"));
+  // The library: "drills" finds "drill", "учение" finds "учений", in the demo's PDFs.
+  const auto drills = find(QStringLiteral("drills"));
+  ASSERT_TRUE(has_kind(drills, "library"));
+  EXPECT_TRUE(has_kind(find(QStringLiteral("учение")), "library"));
+  for (const auto& h : drills)
+    if (h.place.kind == QLatin1String("library")) {
+      EXPECT_EQ(h.place.library, QDir::cleanPath(default_library_dir(fixture_->g)));
+      EXPECT_FALSE(h.place.key.isEmpty());
+      EXPECT_TRUE(h.snippet.contains(QStringLiteral("[drill"), Qt::CaseInsensitive))
+          << h.snippet.toStdString();
+    }
+  // Template hits know their base, section, element and page.
+  for (const auto& h : ships)
+    if (h.place.kind == QLatin1String("template")) {
+      EXPECT_EQ(h.place.base, "COMPANY");
+      EXPECT_GE(h.place.page, 1);
+      EXPECT_FALSE(h.place.name.isEmpty());
+    }
+  // Nothing changed: a second update reads no table.
+  auto again = update();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->tables_read, 0);
+  EXPECT_EQ(again->indexed, 0);
+}
+
+TEST_F(FullTextTest, ADocumentStoredLaterIsFoundAfterTheNextUpdate) {
+  ASSERT_TRUE(update().ok());
+  EXPECT_TRUE(find(QStringLiteral("кранбалка")).empty());
+  Globals& g = fixture_->g;
+  const QString year =
+      Installation::year_path(Installation::branch_dir(1), QDate::currentDate().year());
+  {
+    InstallationTable docs(env(), QStringLiteral("USERDOCS"), year);
+    DocxWriter w(QStringLiteral("Акт осмотра"));
+    w.add_paragraph(QStringLiteral("Осмотрены кранбалки машинного отделения."));
+    auto docx = w.to_docx();
+    ASSERT_TRUE(docx.ok());
+    docs.append()
+        .text("doc_key", QStringLiteral("900_"))
+        .text("doc_parent", QStringLiteral("1_"))
+        .text("doc_note", QStringLiteral("Акт осмотра кранбалок"))
+        .text("typ_doc", QStringLiteral("D"))
+        .text("fil_ext", QStringLiteral(".DOCX"))
+        .bytes("doc_g",
+               embed_document({QStringLiteral("DOCX"), QStringLiteral("akt.docx"), *docx}));
+    ASSERT_TRUE(docs.finish().ok());
+  }
+  (void)g;
+  auto updated = update();
+  ASSERT_TRUE(updated.ok());
+  EXPECT_EQ(updated->indexed, 1);  // only the new document is read
+  const auto hits = find(QStringLiteral("кранбалка"));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].place.kind, "document");
+  EXPECT_EQ(hits[0].place.key, "900_");
+  EXPECT_EQ(hits[0].place.vessel, QStringLiteral("КАПИТАН ВОРОНИН"));
+  EXPECT_EQ(hits[0].place.year, QDate::currentDate().year());
+}
+
+TEST_F(FullTextTest, ADeletedIndexIsRebuilt) {
+  ASSERT_TRUE(update().ok());
+  const QString dir = full_text_dir(fixture_->g);
+  ASSERT_TRUE(QDir(dir).removeRecursively());
+  EXPECT_FALSE(FullTextIndex::open_readonly(dir).ok());
+  auto rebuilt = update();
+  ASSERT_TRUE(rebuilt.ok());
+  EXPECT_GT(rebuilt->indexed, 0);
+  EXPECT_TRUE(has_kind(find(QStringLiteral("drill")), "library"));
+  EXPECT_TRUE(has_kind(find(QStringLiteral("судна")), "document"));
+}
+
+}  // namespace
+}  // namespace ism::test
