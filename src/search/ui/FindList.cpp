@@ -18,6 +18,8 @@
 #include "documents/DocumentKeys.h"
 #include "documents/ui/IsmWindow.h"
 #include "platform/ProgramExit.h"
+#include "search/ui/FullTextPanel.h"
+#include "search/ui/GoToPlace.h"
 #include "settings/AppHost.h"
 
 namespace ism {
@@ -33,18 +35,6 @@ int pages_viewer_page(QWidget* pages) {
     return ok && n > 0 ? n : 1;
   }
   return 1;
-}
-
-// Turns the pages viewer to a page as its own controls do: the page box at page - 1, then next.
-void pages_viewer_turn(QWidget* pages, int page) {
-  if (!pages || page <= 1) return;
-  if (auto* s = pages->findChild<QSpinBox*>(QStringLiteral("Txpages")))
-    s->setValue(page - 1);
-  else if (auto* t = pages->findChild<QLineEdit*>(QStringLiteral("Txpages")))
-    t->setText(QString::number(page - 1));
-  else
-    return;
-  if (auto* next = pages->findChild<QAbstractButton*>(QStringLiteral("ComNext"))) next->click();
 }
 
 }  // namespace
@@ -154,6 +144,9 @@ void FindList::build() {
   links->addLayout(link_row);
   layout->addWidget(link_panel_, 3);
 
+  full_text_ = new FullTextPanel(app_, this);
+  layout->addWidget(full_text_, 3);
+
   if (what_show_ != QLatin1String("ADM"))
     for (QToolButton* b : buttons_) {
       b->hide();
@@ -244,26 +237,7 @@ bool FindList::go_to_document() {
   return go_to(links_[static_cast<size_t>(row)]);
 }
 
-bool FindList::go_to(const KeywordLink& link) {
-  auto place = keyword_place(env_, link);
-  if (!place) {
-    message(QString::fromUtf8(kDocumentNotFound));
-    return false;
-  }
-  auto* ism = qobject_cast<IsmWindow*>(app_.DoSinglForm(QStringLiteral("ism")));
-  if (!ism) return false;
-  if (ism->mcolor() != place->base && !ism->choose_base(place->base)) return false;
-  if (ism->current_section() != place->section) ism->choose_section(place->section);
-  ism->refresh_ole(QStringLiteral("NO_INIT"));
-  if (!ism->select_template_key(place->element_key)) {
-    message(QString::fromUtf8(kDocumentNotFound));
-    return false;
-  }
-  if (!ism->Check1()->isChecked()) ism->set_pages_viewer(true);
-  ism->init_pic(QStringLiteral("DETAIL"));
-  pages_viewer_turn(app_.form(QStringLiteral("pages")), place->page);
-  return true;
-}
+bool FindList::go_to(const KeywordLink& link) { return go_to_template(app_, env_, link); }
 
 void FindList::set_editing(bool editing) {
   for (QToolButton* b : buttons_) b->setEnabled(!editing && what_show_ == QLatin1String("ADM"));

@@ -23,6 +23,7 @@
 #include "search/LibraryTree.h"
 #include "search/ui/EdLibr.h"
 #include "search/ui/FindDet.h"
+#include "search/ui/FullTextPanel.h"
 #include "settings/AppHost.h"
 #include "settings/CommonProcedures.h"
 
@@ -144,6 +145,8 @@ void PdfList::build() {
   commands->addWidget(tool(QStringLiteral("ComShow"), QStringLiteral("Показать Документ"),
                            QStyle::SP_DialogOpenButton, [this] { show_document(); }));
   left->addLayout(commands);
+  full_text_ = new FullTextPanel(app_, this);
+  left->addWidget(full_text_, 1);
   grid->addLayout(left, 1, 0);
 
   auto* right = new QVBoxLayout;

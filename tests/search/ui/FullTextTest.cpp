@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "documents/ui/IsmWindow.h"
 #include "installation/DocxWriter.h"
 #include "installation/Installation.h"
 #include "installation/InstallationTable.h"
@@ -13,6 +14,8 @@
 #include "search/FullTextIndex.h"
 #include "search/FullTextUpdate.h"
 #include "search/LibraryPlaces.h"
+#include "search/ui/GoToPlace.h"
+#include "search/ui/PdfList.h"
 #include "search/ui/SearchFixture.h"
 #include "xbase/Table.h"
 
@@ -164,6 +167,32 @@ TEST_F(FullTextTest, ADeletedIndexIsRebuilt) {
   EXPECT_GT(rebuilt->indexed, 0);
   EXPECT_TRUE(has_kind(find(QStringLiteral("drill")), "library"));
   EXPECT_TRUE(has_kind(find(QStringLiteral("судна")), "document"));
+}
+
+TEST_F(FullTextTest, ChoosingAHitGoesToItsPlace) {
+  ASSERT_TRUE(update().ok());
+  AppHost& app = *fixture_->host;
+  for (const char* kind : {"template", "document", "library"}) {
+    const auto hits =
+        find(QString::fromUtf8(kind == std::string_view("library") ? "drill" : "судно"));
+    const auto hit = std::find_if(hits.begin(), hits.end(), [&](const FullTextHit& h) {
+      return h.place.kind == QLatin1String(kind);
+    });
+    ASSERT_NE(hit, hits.end()) << kind;
+    ASSERT_TRUE(go_to_hit(app, env(), hit->place)) << kind;
+    if (hit->place.kind == QLatin1String("library")) {
+      auto* w = qobject_cast<PdfList*>(app.form(QStringLiteral("PdfList")));
+      ASSERT_TRUE(w);
+      EXPECT_EQ(w->mkey_kod(), hit->place.key);
+      continue;
+    }
+    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
+    ASSERT_TRUE(ism);
+    if (hit->place.kind == QLatin1String("template"))
+      EXPECT_EQ(ism->mkod_fix().trimmed(), hit->place.key);
+    else
+      EXPECT_EQ(ism->operative().current_key().trimmed(), hit->place.key);
+  }
 }
 
 }  // namespace
