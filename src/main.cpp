@@ -7,6 +7,7 @@
 
 #include "app/ApplicationOptions.h"
 #include "app/Startup.h"
+#include "app/WindowSession.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "platform/ConsolePrompter.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
   }
   if (!options.screenshot.isEmpty())
     options.screenshot = QDir(launch_dir).absoluteFilePath(options.screenshot);
+
+  // An interactive start remembers the workstation's session in the user's configuration.
+  if (!options.non_interactive()) options.session_file = ism::WindowSession::default_file();
 
   std::unique_ptr<ism::Prompter> prompter;
   ism::QtPrompter* qt_prompter = nullptr;

@@ -36,7 +36,7 @@ bool AdminForm::stor() {
   return show;
 }
 
-void AdminForm::prepare_show() { settings_pad_for_form(g_); }
+void AdminForm::prepare_show() { settings_unpad_for_form(g_); }
 
 bool AdminForm::ex_admin(bool save) {
   return settings_leave_form(g_, save, prompter_, clock_, fil_mem_);

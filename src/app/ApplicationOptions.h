@@ -39,6 +39,9 @@ struct ApplicationOptions {
   bool yes = false;
   QMap<QString, QString> extra;  // "--base 2" -> {"base", "2"}
   QString error;                 // non-empty: the command line could not be read
+  // Where the workstation remembers the last session (window places, open windows); empty:
+  // nothing is remembered (tests and pictures).
+  QString session_file;
 
   bool non_interactive() const { return !screenshot.isEmpty(); }
 };

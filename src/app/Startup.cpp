@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/CyrillicCodePages.h"
 #include "platform/Paths.h"
 
 namespace ism {
@@ -19,7 +20,7 @@ QString read_start_directory(const QString& launch_dir) {
   if (!f.open(QIODevice::ReadOnly)) return {};
 
   QString dir;
-  const QString text = QString::fromUtf8(f.read(1 << 20));
+  const QString text = decode_windows_text(f.read(1 << 20));
   for (QString line : text.split(QLatin1Char('\n'))) {
     line = line.toUpper();
     const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -18,6 +18,7 @@ FieldDef n(const char* name, int width, int dec = 0) {
 }
 FieldDef d(const char* name) { return {QString::fromLatin1(name), 'D', 0, 0}; }
 FieldDef m(const char* name) { return {QString::fromLatin1(name), 'M', 0, 0}; }
+FieldDef raw_m(const char* name) { return {QString::fromLatin1(name), 'M', 0, 0, true}; }
 FieldDef g(const char* name) { return {QString::fromLatin1(name), 'G', 0, 0}; }
 
 TagDef tag(const char* name, const char* key, const char* filter = "") {
@@ -153,7 +154,7 @@ const CatalogueEntry* find_group(int group) {
 std::optional<Structure> new_file_structure(const QString& kind) {
   const QString k = kind.toUpper();
   if (k == QLatin1String("TEMPLATE"))
-    return Structure{c("PRJ_KOD", 4), c("PRJ_KEY", 10), m("DOC_M"), g("DOC_G")};
+    return Structure{c("PRJ_KOD", 4), c("PRJ_KEY", 10), raw_m("DOC_M"), g("DOC_G")};
   if (k == QLatin1String("FIND_KEY")) return Structure{c("KEY_KOD", 4), c("KEY_NAME", 50)};
   if (k == QLatin1String("FIND_DOC"))
     return Structure{c("KEY_KOD", 4), c("MDIR", 8), c("HEAD_KEY", 14), c("doc_name", 30),

@@ -32,6 +32,9 @@ struct FieldDef {
   char type = 'C';  // C N D M G L ...
   int width = 0;    // 0: the engine's fixed width for the type (D, M, G, L)
   int decimals = 0;
+  // A memo that holds raw bytes (a document, a picture): flagged so that no reader converts
+  // it between code pages.
+  bool binary = false;
 };
 
 using Structure = QList<FieldDef>;

@@ -61,6 +61,7 @@ xbase::Status create_table(const QString& path, const Structure& structure) {
     field.type = static_cast<xbase::FieldType>(f.type);
     field.width = f.width;
     field.decimals = f.decimals;
+    field.binary = f.binary;
     fields.push_back(std::move(field));
   }
   return xbase::Table::create(path.toStdString(), fields);
@@ -70,6 +71,22 @@ bool NEW_FILE(const QString& kind, const QString& path) {
   auto structure = catalogue::new_file_structure(kind);
   return structure && create_table(path, *structure).ok();
 }
+
+namespace {
+
+// doc_m of the template, page, picture and operative tables holds a file's bytes. Tables made
+// before the field was created binary get the flag the first time they are opened exclusively,
+// so that other readers stop decoding the documents as text. Tables of older xBase kinds have
+// no such flag and stay as they are.
+void flag_raw_memo(xbase::Table& table) {
+  const int doc = table.field_index("doc_m");
+  if (doc < 0 || table.exclusive() == false) return;
+  const auto& f = table.fields()[static_cast<size_t>(doc)];
+  if (f.is_memo() && !f.binary() && f.type == xbase::FieldType::Memo)
+    (void)table.mark_memo_binary(doc);
+}
+
+}  // namespace
 
 bool nal_ophi(DataEnv& env, const NalOphiArgs& a) {
   if (!a.no_select) env.ws.select(a.slot);
@@ -154,7 +171,9 @@ QString opn_basa(DataEnv& env, const QString& given, const OpenArgs& args) {
   if (slot == 0) return {};
 
   NalOphiArgs a{slot, path, e->tags, args.exclusive, args.wait, args.no_select, alias};
-  return nal_ophi(env, a) ? alias : QString();
+  if (!nal_ophi(env, a)) return {};
+  if (args.exclusive) flag_raw_memo(env.ws.at(slot)->table());
+  return alias;
 }
 
 }  // namespace ism

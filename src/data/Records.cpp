@@ -18,7 +18,7 @@ QString index_path_of(const QString& table_path) {
 }
 
 bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
-               const QString& alias, bool with_index) {
+               const QString& alias, bool with_index, bool lenient = false) {
   env.ws.close(slot);
   const QString file = resolve_path(path);
   const QString name = alias.trimmed().isEmpty() ? QFileInfo(file).completeBaseName().toUpper()
@@ -31,6 +31,7 @@ bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, i
     xbase::OpenOptions options;
     options.mode = exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared;
     options.wait_seconds = wait > 0 ? wait : 0;
+    options.lenient = lenient;
     auto table = xbase::Table::open(file.toStdString(), options);
     if (!table) return table.error();
     IndexPtr index;
@@ -60,6 +61,11 @@ bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int
 bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
                            const QString& alias) {
   return open_into(env, path, exclusive, wait, slot, alias, false);
+}
+
+bool net_use_for_repair(DataEnv& env, const QString& path, double wait, int slot,
+                        const QString& alias) {
+  return open_into(env, path, true, wait, slot, alias, false, true);
 }
 
 bool rec_lock(DataEnv& env, double wait, const QString& alias) {

@@ -22,6 +22,12 @@ bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int
 bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
                            const QString& alias = {});
 
+// Exclusively and without the index file, reading a damaged table as far as it goes (a record
+// count beyond the file is cut to the records present, a missing memo file is allowed): the
+// source of a repair by copying.
+bool net_use_for_repair(DataEnv& env, const QString& path, double wait, int slot,
+                        const QString& alias = {});
+
 // The index file of a table: its base name with ".cdx", or the existing file of that name in
 // any case.
 QString index_file_of(const QString& table_path);

@@ -115,7 +115,7 @@ bool rep_table(DataEnv& env, const QString& given_path) {
   const QString path = resolve_path(given_path);
   const int from_slot = env.ws.lowest_free_slot();
   if (from_slot == 0 ||
-      !net_use_without_index(env, path, true, 0, from_slot, QStringLiteral("REPAIR_FROM"))) {
+      !net_use_for_repair(env, path, 0, from_slot, QStringLiteral("REPAIR_FROM"))) {
     env.prompter.status(msg::cant_be_used(path));
     hide_counter(env);
     return false;

@@ -20,6 +20,62 @@ constexpr const char* kOnBoardBranch = "VES_DATA";
 
 }  // namespace
 
+std::optional<std::vector<OperativeRecord>> prepare_operative_file(DataEnv& env,
+                                                                   const QString& branch_in,
+                                                                   const QString& year_text,
+                                                                   const QString& vessel,
+                                                                   bool on_board) {
+  // The first use of a year and the special folders write to the file: the keys are read and
+  // the folders appended under the table lock, so another workstation's append cannot take
+  // the same keys in between, nor seed the year a second time.
+  const Globals& g = env.g;
+  const QString branch = branch_in.trimmed();
+  const int year = year_text.trimmed().toInt();
+  auto file = OperativeFile::open(env, branch, year_text);
+  if (!file) return std::nullopt;
+  OperativeFile& f = *file;
+
+  const SpecialFolderNames names{g.name_incoming, g.name_outgoing, g.name_ControlDocs,
+                                 g.name_Office};
+  auto needs_work = [&](std::vector<OperativeRecord> records) {
+    if (records.empty()) return true;
+    return !plan_special_folders(records, names, on_board).empty();
+  };
+  auto first = f.records();
+  if (!first.ok()) return std::nullopt;
+  if (!needs_work(*first)) return std::move(*first);
+
+  if (!f.lock()) return std::nullopt;
+  auto records = f.records();
+  bool ok = records.ok();
+  if (ok && records->empty()) {
+    std::vector<OperativeRecord> neighbour;
+    for (int other : {year - 1, year + 1}) {
+      const QString other_year = QString::number(other);
+      if (!file_exists(userdocs_path(g, branch, other_year))) continue;
+      if (auto o = OperativeFile::open(env, branch, other_year, QStringLiteral("USERDOCS2"),
+                                       OperativeFile::Use::ReadOnly))
+        if (auto rows = o->records(); rows.ok()) neighbour = std::move(*rows);
+      break;
+    }
+    ok = f.append_folders(first_year_folders(neighbour, vessel));
+    if (ok) {
+      records = f.records();
+      ok = records.ok();
+    }
+  }
+  if (ok) {
+    const FolderPlan plan = plan_special_folders(*records, names, on_board);
+    for (const auto& r : plan.renames) ok = ok && f.rename(r.recno, r.caption);
+    ok = ok && f.append_folders(plan.appends);
+  }
+  f.unlock();
+  if (!ok) return std::nullopt;
+  auto after = f.records();
+  if (!after.ok()) return std::nullopt;
+  return std::move(*after);
+}
+
 QString operative_tooltip(OperativeControl control) {
   switch (control) {
     case C::Row1_ComGenBmp:
@@ -201,54 +257,7 @@ QString OperativeSide::current_key() const {
 }
 
 std::optional<std::vector<OperativeRecord>> OperativeSide::load_prepared() {
-  // The first use of a year and the special folders write to the file: the keys are read and
-  // the folders appended under the table lock, so another workstation's append cannot take
-  // the same keys in between, nor seed the year a second time.
-  const QString branch = g_.cur_year.trimmed();
-  const int year = working_year();
-  auto file = OperativeFile::open(env_, branch, g_.cur_year_fixt);
-  if (!file) return std::nullopt;
-  OperativeFile& f = *file;
-
-  const SpecialFolderNames names{g_.name_incoming, g_.name_outgoing, g_.name_ControlDocs,
-                                 g_.name_Office};
-  auto needs_work = [&](std::vector<OperativeRecord> records) {
-    if (records.empty()) return true;
-    return !plan_special_folders(records, names, on_board()).empty();
-  };
-  auto first = f.records();
-  if (!first.ok()) return std::nullopt;
-  if (!needs_work(*first)) return std::move(*first);
-
-  if (!f.lock()) return std::nullopt;
-  auto records = f.records();
-  bool ok = records.ok();
-  if (ok && records->empty()) {
-    std::vector<OperativeRecord> neighbour;
-    for (int other : {year - 1, year + 1}) {
-      const QString other_year = QString::number(other);
-      if (!file_exists(userdocs_path(g_, branch, other_year))) continue;
-      if (auto o = OperativeFile::open(env_, branch, other_year, QStringLiteral("USERDOCS2"),
-                                       OperativeFile::Use::ReadOnly))
-        if (auto rows = o->records(); rows.ok()) neighbour = std::move(*rows);
-      break;
-    }
-    ok = f.append_folders(first_year_folders(neighbour, mves_));
-    if (ok) {
-      records = f.records();
-      ok = records.ok();
-    }
-  }
-  if (ok) {
-    const FolderPlan plan = plan_special_folders(*records, names, on_board());
-    for (const auto& r : plan.renames) ok = ok && f.rename(r.recno, r.caption);
-    ok = ok && f.append_folders(plan.appends);
-  }
-  f.unlock();
-  if (!ok) return std::nullopt;
-  auto after = f.records();
-  if (!after.ok()) return std::nullopt;
-  return std::move(*after);
+  return prepare_operative_file(env_, g_.cur_year, g_.cur_year_fixt, mves_, on_board());
 }
 
 void OperativeSide::refresh_oleuser(const QString& key, const QString& mode, PrintBuffer* print) {

@@ -82,6 +82,11 @@ struct OperativeHooks {
   std::function<bool()> tool_active;
 };
 
+// The records of a year's file once the first use of the year and the special folders were
+// seen to (what the tree is built from); nullopt when the file cannot be read or written.
+std::optional<std::vector<OperativeRecord>> prepare_operative_file(
+    DataEnv& env, const QString& branch, const QString& year, const QString& vessel, bool on_board);
+
 class OperativeSide final : public QObject {
   Q_OBJECT
  public:

@@ -39,6 +39,8 @@ std::optional<PackageTrailer> valid_trailer(QFile& f) {
   if (!trailer || trailer->description_size < kDescriptionFixedSize ||
       trailer->description_size + kTrailerSize > size)
     return std::nullopt;
+  if (trailer->archive_size == kArchiveSizeUnknown)
+    trailer->archive_size = size - kTrailerSize - trailer->description_size;
   return trailer;
 }
 
@@ -58,8 +60,12 @@ QByteArray PackageTrailer::encode() const {
 std::optional<PackageTrailer> PackageTrailer::decode(QByteArrayView last20) {
   if (last20.size() != kTrailerSize || !last20.startsWith(kMagic)) return std::nullopt;
   const auto n = padded_number(last20.sliced(3, kSizeWidthN));
-  const auto s = padded_number(last20.sliced(3 + kSizeWidthN, kSizeWidthS));
-  if (!n || !s) return std::nullopt;
+  const QByteArrayView s_field = last20.sliced(3 + kSizeWidthN, kSizeWidthS);
+  // Some writers leave the archive's size blank: the archive then runs up to the description.
+  if (!n) return std::nullopt;
+  if (s_field.trimmed().isEmpty()) return PackageTrailer{static_cast<int>(*n), kArchiveSizeUnknown};
+  const auto s = padded_number(s_field);
+  if (!s) return std::nullopt;
   return PackageTrailer{static_cast<int>(*n), *s};
 }
 

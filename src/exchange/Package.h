@@ -21,12 +21,17 @@ namespace ism {
 
 inline constexpr int kTrailerSize = 20;
 
+// The archive-size field of a trailer written blank: the archive is everything before the
+// description.
+inline constexpr qint64 kArchiveSizeUnknown = -1;
+
 struct PackageTrailer {
   int description_size = 0;  // N
   qint64 archive_size = 0;   // S
 
   QByteArray encode() const;
-  // nullopt unless the bytes begin with "ISM" and both numbers are blank-padded digits.
+  // nullopt unless the bytes begin with "ISM" and both numbers are blank-padded digits; an
+  // all-blank archive size decodes as kArchiveSizeUnknown.
   static std::optional<PackageTrailer> decode(QByteArrayView last20);
 };
 

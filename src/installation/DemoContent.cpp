@@ -6,15 +6,15 @@ namespace {
 
 // --- Key areas: the sections of the Code that a company's documents serve. ---
 constexpr KeyArea kAreas[] = {
-    {"1", "Цели и функциональные требования СУБ", "Objectives and functional requirements"},
-    {"2", "Политика в области безопасности и защиты среды", "Safety and environmental policy"},
-    {"3", "Ответственность и полномочия Компании", "Company responsibilities and authority"},
-    {"4", "Назначенное лицо", "Designated person(s)"},
-    {"5", "Ответственность и полномочия капитана", "Master's responsibility and authority"},
-    {"6", "Ресурсы и персонал", "Resources and personnel"},
-    {"7", "Операции на судне", "Shipboard operations"},
-    {"8", "Готовность к аварийным ситуациям", "Emergency preparedness"},
-    {"9", "Несоответствия, аварии и опасные происшествия",
+    {" 1", "Цели и функциональные требования СУБ", "Objectives and functional requirements"},
+    {" 2", "Политика в области безопасности и защиты среды", "Safety and environmental policy"},
+    {" 3", "Ответственность и полномочия Компании", "Company responsibilities and authority"},
+    {" 4", "Назначенное лицо", "Designated person(s)"},
+    {" 5", "Ответственность и полномочия капитана", "Master's responsibility and authority"},
+    {" 6", "Ресурсы и персонал", "Resources and personnel"},
+    {" 7", "Операции на судне", "Shipboard operations"},
+    {" 8", "Готовность к аварийным ситуациям", "Emergency preparedness"},
+    {" 9", "Несоответствия, аварии и опасные происшествия",
      "Non-conformities, accidents and hazardous occurrences"},
     {"10", "Техническое обслуживание судна и оборудования",
      "Maintenance of the ship and equipment"},
@@ -24,87 +24,87 @@ constexpr KeyArea kAreas[] = {
 
 // --- Factors: the Code's concrete requirements, one per factor. ---
 constexpr Factor kFactors[] = {
-    {"1", "1", "Безопасная практика эксплуатации судна и безопасные условия труда",
+    {" 1", "1", "Безопасная практика эксплуатации судна и безопасные условия труда",
      "Safe practices in ship operation and a safe working environment"},
-    {"1", "2", "Оценка всех выявленных рисков для судна, персонала и среды, меры защиты",
+    {" 1", "2", "Оценка всех выявленных рисков для судна, персонала и среды, меры защиты",
      "Assessment of all identified risks to ships, personnel and the environment, "
      "appropriate safeguards"},
-    {"1", "3",
+    {" 1", "3",
      "Постоянное совершенствование навыков управления безопасностью на берегу и на "
      "судах, включая подготовку к аварийным ситуациям",
      "Continuous improvement of safety management skills ashore and aboard, including "
      "preparation for emergencies"},
-    {"1", "4", "Соблюдение обязательных правил и учёт применимых кодексов и рекомендаций",
+    {" 1", "4", "Соблюдение обязательных правил и учёт применимых кодексов и рекомендаций",
      "Compliance with mandatory rules and regulations; applicable codes and guidelines "
      "taken into account"},
 
-    {"2", "1", "Политика Компании описывает, как достигаются цели СУБ",
+    {" 2", "1", "Политика Компании описывает, как достигаются цели СУБ",
      "The Company's policy describes how the objectives will be achieved"},
-    {"2", "2", "Политика внедрена и поддерживается на всех уровнях на берегу и на судах",
+    {" 2", "2", "Политика внедрена и поддерживается на всех уровнях на берегу и на судах",
      "The policy is implemented and maintained at all levels ashore and afloat"},
 
-    {"3", "1",
+    {" 3", "1",
      "Ответственность, полномочия и взаимоотношения персонала определены и "
      "документированы",
      "Responsibility, authority and interrelation of all personnel are defined and documented"},
-    {"3", "2", "Достаточные ресурсы и поддержка с берега для работы назначенного лица",
+    {" 3", "2", "Достаточные ресурсы и поддержка с берега для работы назначенного лица",
      "Adequate resources and shore-based support for the designated person"},
-    {"3", "3",
+    {" 3", "3",
      "Сведения о Компании, принявшей ответственность за эксплуатацию судна, "
      "сообщены Администрации",
      "The Company that assumed responsibility for operating the ship is reported to the "
      "Administration"},
 
-    {"4", "1", "Назначенное лицо имеет прямой доступ к высшему руководству",
+    {" 4", "1", "Назначенное лицо имеет прямой доступ к высшему руководству",
      "The designated person has direct access to the highest level of management"},
-    {"4", "2", "Контроль аспектов безопасности и предотвращения загрязнения на каждом судне",
+    {" 4", "2", "Контроль аспектов безопасности и предотвращения загрязнения на каждом судне",
      "Monitoring of the safety and pollution-prevention aspects of each ship"},
-    {"4", "3", "Обеспечение ресурсов и поддержки с берега по мере необходимости",
+    {" 4", "3", "Обеспечение ресурсов и поддержки с берега по мере необходимости",
      "Adequate resources and shore-based support applied as required"},
 
-    {"5", "1", "Капитан проводит политику Компании на судне",
+    {" 5", "1", "Капитан проводит политику Компании на судне",
      "The master implements the Company's safety and environmental policy"},
-    {"5", "2", "Капитан мотивирует экипаж соблюдать политику",
+    {" 5", "2", "Капитан мотивирует экипаж соблюдать политику",
      "The master motivates the crew in the observation of that policy"},
-    {"5", "3", "Приказы и инструкции отдаются ясно и просто",
+    {" 5", "3", "Приказы и инструкции отдаются ясно и просто",
      "Orders and instructions are issued in a clear and simple manner"},
-    {"5", "4", "Капитан проверяет выполнение установленных требований",
+    {" 5", "4", "Капитан проверяет выполнение установленных требований",
      "The master verifies that specified requirements are observed"},
-    {"5", "5", "Капитан периодически анализирует СУБ и сообщает о недостатках на берег",
+    {" 5", "5", "Капитан периодически анализирует СУБ и сообщает о недостатках на берег",
      "The master periodically reviews the SMS and reports its deficiencies ashore"},
 
-    {"6", "1", "Капитан имеет квалификацию и знает СУБ Компании",
+    {" 6", "1", "Капитан имеет квалификацию и знает СУБ Компании",
      "The master is properly qualified and fully conversant with the Company's SMS"},
-    {"6", "2", "Судно укомплектовано квалифицированными и годными по здоровью моряками",
+    {" 6", "2", "Судно укомплектовано квалифицированными и годными по здоровью моряками",
      "The ship is manned with qualified, certificated and medically fit seafarers"},
-    {"6", "3", "Ознакомление нового персонала с его обязанностями",
+    {" 6", "3", "Ознакомление нового персонала с его обязанностями",
      "Familiarization of new personnel and personnel transferred to new assignments"},
-    {"6", "4", "Персонал понимает применимые правила, кодексы и рекомендации",
+    {" 6", "4", "Персонал понимает применимые правила, кодексы и рекомендации",
      "Personnel have an adequate understanding of relevant rules, codes and guidelines"},
-    {"6", "5", "Выявление потребностей в подготовке и её проведение",
+    {" 6", "5", "Выявление потребностей в подготовке и её проведение",
      "Training needs in support of the SMS are identified and training is provided"},
-    {"6", "6", "Эффективное общение экипажа при выполнении обязанностей",
+    {" 6", "6", "Эффективное общение экипажа при выполнении обязанностей",
      "The ship's personnel communicate effectively in the execution of their duties"},
 
-    {"7", "1", "Планы и инструкции, включая чек-листы, для основных операций на судне",
+    {" 7", "1", "Планы и инструкции, включая чек-листы, для основных операций на судне",
      "Procedures, plans and instructions, including checklists, for key shipboard operations"},
-    {"7", "2", "Задачи определены и поручены квалифицированному персоналу",
+    {" 7", "2", "Задачи определены и поручены квалифицированному персоналу",
      "The tasks involved are defined and assigned to qualified personnel"},
-    {"7", "3", "Несение вахты и безопасность мореплавания", "Watchkeeping and safe navigation"},
-    {"7", "4", "Грузовые операции и бункеровка", "Cargo operations and bunkering"},
+    {" 7", "3", "Несение вахты и безопасность мореплавания", "Watchkeeping and safe navigation"},
+    {" 7", "4", "Грузовые операции и бункеровка", "Cargo operations and bunkering"},
 
-    {"8", "1", "Выявлены возможные аварийные ситуации и порядок действий при них",
+    {" 8", "1", "Выявлены возможные аварийные ситуации и порядок действий при них",
      "Potential emergency situations are identified and responses are established"},
-    {"8", "2", "Программа учений и тренировок по действиям в аварийных ситуациях",
+    {" 8", "2", "Программа учений и тренировок по действиям в аварийных ситуациях",
      "Programmes for drills and exercises to prepare for emergency actions"},
-    {"8", "3", "Организация Компании может в любое время реагировать на аварию",
+    {" 8", "3", "Организация Компании может в любое время реагировать на аварию",
      "The Company's organization can respond at any time to emergencies"},
 
-    {"9", "1", "Несоответствия, аварии и опасные ситуации сообщаются в Компанию",
+    {" 9", "1", "Несоответствия, аварии и опасные ситуации сообщаются в Компанию",
      "Non-conformities, accidents and hazardous situations are reported to the Company"},
-    {"9", "2", "Расследование и анализ для повышения безопасности",
+    {" 9", "2", "Расследование и анализ для повышения безопасности",
      "They are investigated and analysed with the objective of improving safety"},
-    {"9", "3", "Корректирующие действия и меры против повторения",
+    {" 9", "3", "Корректирующие действия и меры против повторения",
      "Corrective action is implemented, including measures to prevent recurrence"},
 
     {"10", "1", "Техническое обслуживание по правилам и требованиям Компании",
@@ -190,13 +190,13 @@ constexpr Element kCompanyD1[] = {
     fold(0, "Назначенное лицо", "Designated person"),
     text(1, "Приказ о назначении DPA", "Order on DPA appointment", 1),
     form(1, "Отчёт DPA высшему руководству", "DPA report to top management", 5, 1, 2, 1, 8, 2, 2,
-         "4_1_4_2_122_", Form::Report),
-    form(1, "Журнал связи с DPA", "DPA contact log", 12, 1, 2, 1, 3, 0, 12, "4_2_8_3_", Form::Log,
+         "_41__42_122_", Form::Report),
+    form(1, "Журнал связи с DPA", "DPA contact log", 12, 1, 2, 1, 3, 0, 12, "_42__83_", Form::Log,
          "Дата|Судно|Тема обращения|Принятые меры"),
     fold(0, "Ответственность и полномочия", "Responsibility and authority"),
     text(1, "Должностные инструкции берегового персонала", "Shore staff job descriptions", 4),
     form(1, "Лист ознакомления с должностной инструкцией", "Job description acknowledgement", 16, 2,
-         1, 1, 4, 1, 10, "3_1_6_3_", Form::Record),
+         1, 1, 4, 1, 10, "_31__63_", Form::Record),
 };
 
 // COMPANY, D3 Company's schemes.
@@ -214,7 +214,7 @@ constexpr Element kCompanyD4[] = {
     form(1, "Отчёт о внутренней проверке", "Internal audit report", 5, 1, 1, 1, 9, 2, 2,
          "121_122_124_", Form::Report),
     form(1, "Анализ СУБ руководством", "Management review of the SMS", 6, 3, 2, 1, 7, 1, 1,
-         "122_125_2_2_", Form::Report),
+         "122_125__22_", Form::Report),
     fold(0, "Документация", "Documentation"),
     form(1, "Лист регистрации изменений", "Change record sheet", 15, 1, 1, 1, 4, 0, 12, "113_114_",
          Form::Log, "№|Документ|Изменение|Дата|Утвердил"),
@@ -226,21 +226,21 @@ constexpr Element kCompanyD4[] = {
 constexpr Element kCompanyD5[] = {
     fold(0, "Отчёты судна", "Vessel reports"),
     form(1, "Отчёт капитана об анализе СУБ", "Master's review of the SMS", 5, 5, 1, 1, 8, 2, 2,
-         "5_5_122_", Form::Report),
+         "_55_122_", Form::Report),
     form(1, "Ежемесячный отчёт капитана", "Master's monthly report", 3, 5, 1, 1, 5, 12, 12,
-         "5_1_5_4_4_2_", Form::Report),
-    form(1, "Рейсовое донесение", "Voyage report", 8, 5, 1, 2, 2, 6, 24, "7_3_7_4_", Form::Record),
+         "_51__54__42_", Form::Report),
+    form(1, "Рейсовое донесение", "Voyage report", 8, 5, 1, 2, 2, 6, 24, "_73__74_", Form::Record),
     fold(0, "Несоответствия", "Non-conformities"),
     form(1, "Отчёт о несоответствии", "Non-conformity report", 14, 2, 1, 1, 6, 1, 12,
-         "9_1_9_2_103_", Form::Report),
-    form(1, "Акт о происшествии", "Accident report", 13, 5, 1, 1, -4, 0, 0, "9_1_9_2_1_2_",
+         "_91__92_103_", Form::Report),
+    form(1, "Акт о происшествии", "Accident report", 13, 5, 1, 1, -4, 0, 0, "_91__92__12_",
          Form::Report),
-    form(1, "Отчёт об опасной ситуации", "Near-miss report", 12, 6, 1, 1, 4, 2, 12, "9_1_9_3_1_2_",
+    form(1, "Отчёт об опасной ситуации", "Near-miss report", 12, 6, 1, 1, 4, 2, 12, "_91__93__12_",
          Form::Report),
     fold(0, "Персонал", "Personnel"),
     form(1, "Лист ознакомления нового члена экипажа", "Familiarization of a new crew member", 7, 4,
-         3, 1, 7, 4, 20, "6_3_6_4_", Form::Checklist),
-    form(1, "Оценка члена экипажа", "Crew member appraisal", 9, 5, 1, 1, 3, 4, 20, "6_2_6_5_",
+         3, 1, 7, 4, 20, "_63__64_", Form::Checklist),
+    form(1, "Оценка члена экипажа", "Crew member appraisal", 9, 5, 1, 1, 3, 4, 20, "_62__65_",
          Form::Record),
 };
 
@@ -257,7 +257,7 @@ constexpr Element kImoP3[] = {
     text(0, "Перечень критического оборудования", "List of critical equipment", 2),
     form(0, "Проверка аварийного дизель-генератора", "Emergency generator test", 2, 8, 3, 2, 6, 40,
          52, "105_104_", Form::Checklist),
-    form(0, "Проверка рулевого устройства", "Steering gear test", 8, 4, 3, 2, 6, 6, 24, "105_7_3_",
+    form(0, "Проверка рулевого устройства", "Steering gear test", 8, 4, 3, 2, 6, 6, 24, "105__73_",
          Form::Checklist),
     form(0, "Отказ критического оборудования", "Critical equipment failure", 13, 8, 1, 1, -3, 0, 0,
          "103_105_", Form::Report),
@@ -266,14 +266,14 @@ constexpr Element kImoP3[] = {
 // IMO, P6 Drills and trainings.
 constexpr Element kImoP6[] = {
     fold(0, "Учения", "Drills"),
-    form(1, "Учение по оставлению судна", "Abandon ship drill", 3, 5, 3, 1, 8, 12, 12, "8_2_6_5_",
+    form(1, "Учение по оставлению судна", "Abandon ship drill", 3, 5, 3, 1, 8, 12, 12, "_82__65_",
          Form::Report),
-    form(1, "Учение по борьбе с пожаром", "Fire drill", 3, 5, 3, 1, 8, 12, 12, "8_2_8_1_",
+    form(1, "Учение по борьбе с пожаром", "Fire drill", 3, 5, 3, 1, 8, 12, 12, "_82__81_",
          Form::Report),
-    form(1, "Учение по борьбе с разливом нефти", "Oil spill drill", 4, 5, 3, 1, 5, 3, 4, "8_2_8_3_",
+    form(1, "Учение по борьбе с разливом нефти", "Oil spill drill", 4, 5, 3, 1, 5, 3, 4, "_82__83_",
          Form::Report),
     fold(0, "Обучение", "Training"),
-    form(1, "Журнал занятий с экипажем", "Crew training log", 2, 4, 3, 1, 4, 40, 52, "6_5_6_4_",
+    form(1, "Журнал занятий с экипажем", "Crew training log", 2, 4, 3, 1, 4, 40, 52, "_65__64_",
          Form::Log, "Дата|Тема занятия|Проводил|Присутствовали"),
     image(1, "Плакат: спасательный жилет", "Poster: life jacket", 1),
 };
@@ -281,9 +281,9 @@ constexpr Element kImoP6[] = {
 // SCHEMA, S1 Security Code.
 constexpr Element kSchemaS1[] = {
     text(0, "План охраны судна (выдержки)", "Ship security plan (extracts)", 2),
-    form(0, "Декларация об охране", "Declaration of security", 8, 5, 3, 1, 3, 0, 24, "7_1_",
+    form(0, "Декларация об охране", "Declaration of security", 8, 5, 3, 1, 3, 0, 24, "_71_",
          Form::Record),
-    form(0, "Учение по охране судна", "Ship security drill", 4, 5, 3, 1, 5, 4, 4, "8_2_",
+    form(0, "Учение по охране судна", "Ship security drill", 4, 5, 3, 1, 5, 4, 4, "_82_",
          Form::Report),
     image(0, "Схема зон ограниченного доступа", "Restricted areas plan", 1),
 };
@@ -300,7 +300,7 @@ constexpr Element kOfficeC1[] = {
     form(1, "Заявка на изменение документа СУБ", "SMS document change request", 15, 2, 2, 1, 4, 0,
          12, "113_", Form::Record),
     form(1, "Отчёт о корректирующем действии", "Corrective action report", 14, 1, 1, 1, 6, 1, 12,
-         "9_3_125_", Form::Report),
+         "_93_125_", Form::Report),
 };
 
 // OFFICE, C2 Shore based emergency plan.
@@ -308,19 +308,19 @@ constexpr Element kOfficeC2[] = {
     text(0, "Состав береговой аварийной группы", "Shore emergency team", 1),
     image(0, "Схема оповещения береговой группы", "Shore team alert scheme", 1),
     form(0, "Журнал аварийной вахты офиса", "Office emergency watch log", 13, 1, 2, 1, -2, 0, 0,
-         "8_3_", Form::Log, "Дата|Время|Сообщение|Действия"),
+         "_83_", Form::Log, "Дата|Время|Сообщение|Действия"),
     form(0, "Учение береговой аварийной группы", "Shore emergency team drill", 6, 1, 2, 1, 6, 1, 2,
-         "8_3_8_2_", Form::Report),
+         "_83__82_", Form::Report),
 };
 
 // VESSEL, V1 Training and drill manual.
 constexpr Element kVesselV1[] = {
     fold(0, "Программа обучения", "Training programme"),
     text(1, "Годовой план тренировок", "Annual drill plan", 1),
-    form(1, "Инструктаж по охране труда", "Safety briefing", 7, 4, 3, 1, 5, 4, 20, "6_3_1_1_",
+    form(1, "Инструктаж по охране труда", "Safety briefing", 7, 4, 3, 1, 5, 4, 20, "_63__11_",
          Form::Record),
     form(1, "Тренировка по спуску спасательной шлюпки", "Lifeboat launching drill", 3, 5, 3, 1, 7,
-         10, 12, "8_2_", Form::Checklist),
+         10, 12, "_82_", Form::Checklist),
 };
 
 // VESSEL, V5 Shipboard emergency plan.
@@ -331,7 +331,7 @@ constexpr Element kVesselV5[] = {
     text(1, "Пожар в машинном отделении", "Engine room fire", 2),
     text(1, "Столкновение", "Collision", 1),
     text(1, "Посадка на мель", "Grounding", 1),
-    form(1, "Донесение об аварии", "Emergency report", 13, 5, 1, 1, -5, 0, 0, "8_1_9_1_",
+    form(1, "Донесение об аварии", "Emergency report", 13, 5, 1, 1, -5, 0, 0, "_81__91_",
          Form::Report),
 };
 
@@ -339,21 +339,21 @@ constexpr Element kVesselV5[] = {
 constexpr Element kVesselV9[] = {
     fold(0, "Навигация", "Navigation"),
     form(1, "Чек-лист подготовки к отходу", "Pre-departure checklist", 8, 3, 3, 2, 6, 6, 24,
-         "7_1_7_3_", Form::Checklist),
+         "_71__73_", Form::Checklist),
     form(1, "Чек-лист приёма-сдачи вахты", "Watch handover checklist", 10, 7, 3, 2, 3, 300, 365,
-         "7_3_6_6_", Form::Checklist),
+         "_73__66_", Form::Checklist),
     form(1, "Проверка навигационного оборудования", "Navigation equipment test", 2, 3, 3, 2, 5, 40,
-         52, "105_7_3_", Form::Checklist),
+         52, "105__73_", Form::Checklist),
     fold(0, "Машинное отделение", "Engine room"),
     form(1, "Чек-лист подготовки главного двигателя", "Main engine preparation checklist", 8, 8, 3,
-         2, 5, 6, 24, "7_1_101_", Form::Checklist),
+         2, 5, 6, 24, "_71_101_", Form::Checklist),
     form(1, "Журнал технического обслуживания", "Maintenance log", 3, 8, 1, 1, 7, 12, 12,
          "101_102_104_", Form::Log, "Дата|Механизм|Выполненная работа|Исполнитель"),
     fold(0, "Грузовые операции", "Cargo operations"),
-    form(1, "Чек-лист бункеровки", "Bunkering checklist", 12, 2, 3, 2, 6, 4, 12, "7_4_1_2_",
+    form(1, "Чек-лист бункеровки", "Bunkering checklist", 12, 2, 3, 2, 6, 4, 12, "_74__12_",
          Form::Checklist),
     form(1, "Чек-лист грузовых операций", "Cargo operations checklist", 8, 2, 3, 2, 5, 6, 24,
-         "7_4_7_2_", Form::Checklist),
+         "_74__72_", Form::Checklist),
 };
 
 constexpr Section kSections[] = {

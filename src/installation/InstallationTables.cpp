@@ -9,6 +9,8 @@ FieldDef n(const char* name, int width, int dec = 0) {
   return {QString::fromLatin1(name), 'N', width, dec};
 }
 FieldDef fixed(const char* name, char type) { return {QString::fromLatin1(name), type, 0, 0}; }
+// The memo doc_m of the template, page, picture and operative tables holds a file's bytes.
+FieldDef raw_memo(const char* name) { return {QString::fromLatin1(name), 'M', 0, 0, true}; }
 
 }  // namespace
 
@@ -24,18 +26,18 @@ std::optional<Structure> delivered_structure(const QString& logical_name) {
                      n("importance", 4),   n("inyear_min", 4),   n("inyear_max", 4),
                      c("ListIsmRem", 40),  fixed("lexseek", 'M')};
   if (name.startsWith(QLatin1String("DOCUM")))
-    return Structure{c("prj_kod", 4),     c("prj_key", 10), n("num_page", 3),
-                     c("kod_head", 14),   n("tmpn", 6),     c("fil_ext", 5),
-                     fixed("doc_m", 'M'), n("vert_hor", 1), fixed("doc_g", 'G')};
+    return Structure{c("prj_kod", 4),   c("prj_key", 10), n("num_page", 3),
+                     c("kod_head", 14), n("tmpn", 6),     c("fil_ext", 5),
+                     raw_memo("doc_m"), n("vert_hor", 1), fixed("doc_g", 'G')};
   if (name == QLatin1String("USERDOCS"))
     return Structure{c("doc_key", 10),   c("doc_parent", 10), fixed("doc_date", 'D'),
                      c("doc_note", 100), c("doc_numb", 15),   n("num_dp", 2),
                      c("kod_head", 14),  c("typ_doc", 1),     n("vert_hor", 1),
-                     c("fil_ext", 5),    fixed("doc_g", 'G'), fixed("doc_m", 'M'),
+                     c("fil_ext", 5),    fixed("doc_g", 'G'), raw_memo("doc_m"),
                      c("doc_syst", 1),   c("condition", 1)};
   if (name == QLatin1String("USERBMP"))
     return Structure{c("kod_head", 14), n("num_page", 3), c("fil_ext", 5), n("vert_hor", 1),
-                     fixed("doc_m", 'M')};
+                     raw_memo("doc_m")};
   if (name == QLatin1String("USERJOUR"))
     return Structure{fixed("j_dt", 'T'), c("j_user", 4), c("j_comm", 100)};
   if (name == QLatin1String("VESSEL") || name == QLatin1String("SHIPFILE"))

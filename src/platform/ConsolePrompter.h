@@ -12,6 +12,7 @@ class ConsolePrompter final : public Prompter {
   enum class Mode { Ask, Yes, No };
   explicit ConsolePrompter(Mode mode = Mode::Ask) : mode_(mode) {}
   void set_mode(Mode mode) { mode_ = mode; }
+  Mode mode() const { return mode_; }
 
   void status(const QString& text) override;
   bool escape_pressed() override { return false; }

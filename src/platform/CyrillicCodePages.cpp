@@ -102,4 +102,14 @@ QString decode_archive_name(QByteArrayView bytes) {
   return odd1251 < odd866 ? from_cp1251(bytes) : from_cp866(bytes);
 }
 
+QString decode_windows_text(QByteArrayView bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  const int odd866 = odd_characters(bytes, cp866_char);
+  const int odd1251 = odd_characters(bytes, cp1251_char);
+  return odd866 < odd1251 ? from_cp866(bytes) : from_cp1251(bytes);
+}
+
 }  // namespace ism

@@ -20,4 +20,10 @@ QByteArray to_cp1251(const QString& text);
 // ANSI page).
 QString decode_archive_name(QByteArrayView bytes);
 
+// Decodes a text file that may come from Windows (an .ini file a user edited in Notepad):
+// UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), otherwise
+// Windows-1251 unless the text reads as Cyrillic words only in CP866 (files written by DOS
+// tools).
+QString decode_windows_text(QByteArrayView bytes);
+
 }  // namespace ism

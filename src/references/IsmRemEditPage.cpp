@@ -23,6 +23,7 @@ void IsmRemEditPage::area_changed() {
   RecordBuffer& b = view_.buffer();
   const QString area = b.text(QStringLiteral("kod_typ"));
   QString name;
+  found_area_.clear();
   if (!area.trimmed().isEmpty()) {
     DataEnv& env = view_.env();
     TableState state(env, QStringLiteral("ISM_TYP"));
@@ -31,13 +32,19 @@ void IsmRemEditPage::area_changed() {
     if (state.was_open() || !opn_basa(env, QStringLiteral("ISM_TYP"), args).isEmpty()) {
       if (OpenTable* types = env.ws.find(QStringLiteral("ISM_TYP"))) {
         xbase::Table& table = types->table();
-        const QString key = area.leftJustified(2, QLatin1Char(' '), true);
-        bool found = false;
-        if (types->index() && types->set_order(QStringLiteral("kod_typ")).ok()) {
-          auto r = types->index()->seek(key.toStdString(), xbase::SeekMatch::Prefix);
-          found = r.ok() && *r;
+        // The number as typed, then as the codes are kept now (" 4" for "4").
+        const QString typed = area.leftJustified(2, QLatin1Char(' '), true);
+        for (const QString& key : {typed, area_code(area)}) {
+          bool found = false;
+          if (types->index() && types->set_order(QStringLiteral("kod_typ")).ok()) {
+            auto r = types->index()->seek(key.toStdString(), xbase::SeekMatch::Prefix);
+            found = r.ok() && *r;
+          }
+          if (!found) continue;
+          name = field_value(table, QStringLiteral("name_typ")).toString();
+          found_area_ = key;
+          break;
         }
-        if (found) name = field_value(table, QStringLiteral("name_typ")).toString();
       }
     }
   }
@@ -54,9 +61,11 @@ bool IsmRemEditPage::addreplace() {
   OpenTable* t = view_.table();
   if (!t) return false;
   const RecordBuffer& b = view_.buffer();
-  const QString code =
-      factor_code(b.text(QStringLiteral("kod_typ")), b.text(QStringLiteral("name_ism")));
-  return store_value(t->table(), QStringLiteral("note_ism"), description).ok() &&
+  const QString area =
+      found_area_.isEmpty() ? area_code(b.text(QStringLiteral("kod_typ"))) : found_area_;
+  const QString code = factor_code(area, b.text(QStringLiteral("name_ism")));
+  return store_value(t->table(), QStringLiteral("kod_typ"), area).ok() &&
+         store_value(t->table(), QStringLiteral("note_ism"), description).ok() &&
          store_value(t->table(), QStringLiteral("kod_ism"), code).ok();
 }
 

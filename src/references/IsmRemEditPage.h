@@ -22,6 +22,11 @@ class IsmRemEditPage final : public EditPage {
   void area_changed();
 
   QString description;
+
+ private:
+  // The area number as ISM_TYP holds it (tables of older installations keep one-digit numbers
+  // left-aligned); empty when the area was not found.
+  QString found_area_;
 };
 
 }  // namespace ism

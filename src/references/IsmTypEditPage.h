@@ -10,6 +10,8 @@ class IsmTypEditPage final : public EditPage {
   using EditPage::EditPage;
   // The area number must not be empty.
   bool check_save() override;
+  // Stores the area number as the codes are kept (a one-digit number right-aligned).
+  bool addreplace() override;
 };
 
 }  // namespace ism

@@ -87,6 +87,42 @@ QString LookupField::check_ref(const QString& value, const QString& selector) {
   return result;
 }
 
+QString LookupField::unique_name_any_case(const QString& value) {
+  if (!config_ || value.trimmed().isEmpty()) return {};
+  const QString wanted = value.trimmed();
+  auto scan = [&](OpenTable& t) {
+    xbase::Table& table = t.table();
+    const int searched = table.field_index(config_->kls_name.toStdString());
+    if (searched < 0) return QString();
+    const uint32_t here = table.recno();
+    const bool at_eof = table.eof();
+    QString found;
+    int matches = 0;
+    auto count = table.record_count();
+    for (uint32_t r = 1; count.ok() && r <= *count && matches < 2; ++r) {
+      if (!table.go(r).ok() || table.deleted()) continue;
+      const QString name = field_value(table, searched).toString();
+      if (name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+        found = name.trimmed();
+        ++matches;
+      }
+    }
+    if (at_eof && count.ok())
+      (void)table.go(*count + 1);
+    else
+      (void)table.go(here);
+    return matches == 1 ? found : QString();
+  };
+  if (OpenTable* t = env_.ws.find(config_->ali_kls)) return scan(*t);
+  TableState state(env_, config_->ali_kls);
+  OpenArgs args;
+  args.no_select = true;
+  args.alias = config_->ali_kls;
+  if (opn_basa(env_, config_->bd_kls, args).isEmpty()) return {};
+  OpenTable* opened = env_.ws.find(config_->ali_kls);
+  return opened ? scan(*opened) : QString();
+}
+
 int LookupField::code_width() {
   if (len_code > 0) return len_code;
   if (code_width_ >= 0) return code_width_;
@@ -155,6 +191,11 @@ void LookupField::store(const QString& code, const QString& name) {
 bool LookupField::storclas(const QString& mode) {
   const QString m = mode.trimmed().toUpper();
   if (m == QLatin1String("CHECK")) {
+    if (match_any_case && !box.trimmed().isEmpty() &&
+        check_ref(isuppername ? box.toUpper() : box, QStringLiteral("cd")).trimmed().isEmpty()) {
+      const QString name = unique_name_any_case(box);
+      if (!name.isEmpty()) box = name;
+    }
     const LookupValue v =
         lookup_check(box, isuppername, doselect, code_width(),
                      [this](const QString& n) { return check_ref(n, QStringLiteral("cd")); });

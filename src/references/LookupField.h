@@ -46,11 +46,18 @@ class LookupField {
   bool doselect = false;
   bool IsInEdForm = false;
   bool IsCode_name = false;
+  // CHECK: a typed name that matches no row exactly is taken as the one row whose name equals
+  // it without regard to case (when exactly one does), instead of being cleared.
+  bool match_any_case = false;
 
   // State.
   QString box;  // the name box's text
   bool IsValidOk = true;
   int lastkey = 0;
+
+  // The one name of the reference equal to value without regard to case; empty when none or
+  // several are.
+  QString unique_name_any_case(const QString& value);
 
   // Opens the picker: (code, start name, must choose) -> the picker's result.
   std::function<QVariant(const QString& code, const QString& start, bool must_choose)> picker;

@@ -22,6 +22,13 @@ QString pad2(const QString& text) { return text.left(2).leftJustified(2, QLatin1
 
 }  // namespace
 
+QString area_code(const QString& typed) {
+  const QString t = typed.trimmed().left(2);
+  const bool number =
+      !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+  return number ? t.rightJustified(2, QLatin1Char(' ')) : t.leftJustified(2, QLatin1Char(' '));
+}
+
 QString factor_code(const QString& kod_typ, const QString& name_ism) {
   QString code = pad2(kod_typ) + pad2(name_ism);
   code.replace(QLatin1Char(' '), QLatin1Char('_'));

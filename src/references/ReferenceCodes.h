@@ -10,6 +10,11 @@
 
 namespace ism {
 
+// A key area's number as stored (kod_typ): a number typed with one digit is right-aligned
+// ("4" -> " 4"), so that the text order of the codes is their numeric order (1, 2, ... 10, 11);
+// any other text is kept as typed, left-aligned in its two characters.
+QString area_code(const QString& typed);
+
 // Factor code kod_ism: the area number and the factor number, each two characters, with their
 // blanks replaced by "_" (area "1", factor "12" -> "1_12"; area "12", factor "3" -> "123_").
 QString factor_code(const QString& kod_typ, const QString& name_ism);

@@ -11,11 +11,11 @@ ReportProperties ismrem_properties(const Globals& g, const Clock& clock) {
   return props;
 }
 
-xbase::Result<ReportDocument> ismrem_report(const ReportWriter& writer, const Globals& g,
-                                            const Clock& clock) {
-  auto rows = ismrem_rows(g.SPR_klas);
+xbase::Result<ReportDocument> ismrem_report(const ReportWriter& writer, DataEnv& env) {
+  auto rows = ismrem_rows(env);
   if (!rows.ok()) return rows.error();
-  return writer.compose(QStringLiteral("ISMREM"), rows.value(), ismrem_properties(g, clock));
+  return writer.compose(QStringLiteral("ISMREM"), rows.value(),
+                        ismrem_properties(env.g, env.clock));
 }
 
 }  // namespace ism

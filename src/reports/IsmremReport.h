@@ -4,6 +4,7 @@
 // it as PDF.
 #pragma once
 
+#include "data/DataEnv.h"
 #include "platform/Clock.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportProperties.h"
@@ -16,9 +17,8 @@ namespace ism {
 // The window properties the layout reads: the company (SPR_comp) and the clock's now.
 ReportProperties ismrem_properties(const Globals& g, const Clock& clock);
 
-// The composed pages; the errors of ismrem_rows (a table without its key fields) or of the
-// writer are passed on.
-xbase::Result<ReportDocument> ismrem_report(const ReportWriter& writer, const Globals& g,
-                                            const Clock& clock);
+// The composed pages; the errors of ismrem_rows (a table without its key fields, or one the
+// opener could not open: InUse) or of the writer are passed on.
+xbase::Result<ReportDocument> ismrem_report(const ReportWriter& writer, DataEnv& env);
 
 }  // namespace ism

@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "platform/Paths.h"
+#include "data/OpenTable.h"
+#include "data/Opener.h"
+#include "data/TableState.h"
 #include "reports/ReportSortOrder.h"
 #include "xbase/Table.h"
 
@@ -11,21 +13,9 @@ namespace ism {
 namespace {
 constexpr std::array<const char*, 5> kColumns = {"kod_ism", "kod_typ", "name_typ", "name_ism",
                                                  "note_ism"};
-constexpr double kWaitSeconds = 5;  // the opener's default wait for a shared open
 }  // namespace
 
-xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir) {
-  const std::optional<QString> path =
-      find_path(join_path(trim_right(references_dir), QStringLiteral("ISM_REM.dbf")));
-  if (!path) return MemoryReportSource{};
-
-  xbase::OpenOptions options;
-  options.read_only = true;
-  options.wait_seconds = kWaitSeconds;
-  auto opened = xbase::Table::open(path->toStdString(), options);
-  if (!opened) return opened.error();
-  xbase::Table& table = **opened;
-
+xbase::Result<MemoryReportSource> ismrem_rows(xbase::Table& table) {
   std::array<int, kColumns.size()> index{};
   for (size_t i = 0; i < kColumns.size(); ++i) index[i] = table.field_index(kColumns[i]);
   for (const char* key : {"kod_typ", "name_ism"})
@@ -55,6 +45,22 @@ xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir) {
     XBASE_TRY(table.skip(1));
   }
   table.set_order(nullptr);
+  return rows;
+}
+
+xbase::Result<MemoryReportSource> ismrem_rows(DataEnv& env) {
+  // Through the opener: a table that another workstation holds gives "Waiting File ..." and
+  // the user's choice, and a missing one is created empty.
+  TableState state(env, QStringLiteral("ISM_REM"));
+  OpenArgs args;
+  args.no_select = true;
+  if (!state.was_open() && opn_basa(env, QStringLiteral("ISM_REM"), args).isEmpty())
+    return xbase::make_error(xbase::ErrorKind::InUse, "ISM_REM cannot be opened");
+  OpenTable* t = env.ws.find(QStringLiteral("ISM_REM"));
+  if (!t) return xbase::make_error(xbase::ErrorKind::NotFound, "ISM_REM cannot be opened");
+  const uint32_t here = t->table().recno();
+  auto rows = ismrem_rows(t->table());
+  (void)t->table().go(here);
   return rows;
 }
 

@@ -9,15 +9,19 @@
 
 #include <QString>
 
+#include "data/DataEnv.h"
 #include "reports/ReportSource.h"
 #include "xbase/Result.h"
+#include "xbase/Table.h"
 
 namespace ism {
 
-// The table is ISM_REM.dbf in references_dir (SPR_klas, as padded as the settings hold it),
-// found case-insensitively. A missing
-// table is an empty report: the opener would create ISM_REM empty. A table without the key
-// fields kod_typ and name_ism is a NotFound error; the other columns read empty when missing.
-xbase::Result<MemoryReportSource> ismrem_rows(const QString& references_dir);
+// The rows of an open ISM_REM table. A table without the key fields kod_typ and name_ism is a
+// NotFound error; the other columns read empty when missing. The table's order is left unset.
+xbase::Result<MemoryReportSource> ismrem_rows(xbase::Table& table);
+
+// ISM_REM of the installation (SPR_klas) opened shared through the opener, which waits for
+// another workstation's lock with the user's choice and creates a missing table empty.
+xbase::Result<MemoryReportSource> ismrem_rows(DataEnv& env);
 
 }  // namespace ism

@@ -1,8 +1,10 @@
 #include "reports/ReportLayouts.h"
 
+#include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
 #include "reports/ReportPictureLayout.h"
+#include "reports/ReportRegisterLayout.h"
 
 namespace ism {
 
@@ -33,6 +35,18 @@ const ReportLayouts& ReportLayouts::program() {
     for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
       l.add(QString::fromLatin1(name),
             std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
+    // The analysis of key areas: plan, fact per checklist, assessment.
+    l.add(QStringLiteral("FACTORS"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Plan));
+    l.add(QStringLiteral("ANALYS"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Fact));
+    l.add(QStringLiteral("TOT_AN"),
+          std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Assessment));
+    // The nonconformities register and the crew list.
+    l.add(QStringLiteral("NONCONF"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Nonconf));
+    l.add(QStringLiteral("OFFICER"),
+          std::make_shared<ReportRegisterLayout>(ReportRegisterLayout::Kind::Officer));
     // Charts of the analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORSG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: план"),

@@ -91,8 +91,10 @@ void settings_new_installation(Globals& g, const QString& root) {
   g.SPR_p_ispscode = 3;
 }
 
-void settings_pad_for_form(Globals& g) {
-  for (QString* s : {&g.SPR_soft, &g.SPR_klas, &g.SPR_pict, &g.SPR_user}) *s = pad_right(*s, 40);
+void settings_unpad_for_form(Globals& g) {
+  // The file keeps these paths padded to 40 characters; a field showing the padding would put
+  // whatever the user types after End behind the blanks, inside the stored path.
+  for (QString* s : {&g.SPR_soft, &g.SPR_klas, &g.SPR_pict, &g.SPR_user}) *s = s->trimmed();
 }
 
 void settings_normalise(Globals& g) {

@@ -42,8 +42,9 @@ QString settings_file_name(bool is_ship);
 // installation root (on this platform the program's own directory holds no data).
 QString settings_file_path(const Globals& g, const QString& installation_root);
 
-// Before the settings form shows them: SPR_soft, SPR_klas, SPR_pict, SPR_user padded to 40.
-void settings_pad_for_form(Globals& g);
+// Before the settings form shows them: SPR_soft, SPR_klas, SPR_pict and SPR_user without the
+// padding the file stores them with.
+void settings_unpad_for_form(Globals& g);
 
 // Before the settings are saved or re-read (both buttons of the form): SPR_soft, SPR_klas,
 // SPR_pict, SPR_user and SPR_cur trimmed, one trailing separator removed from the four paths

@@ -504,9 +504,11 @@ Status Table::replace_bytes(int index, std::string_view stored) {
     if (!d_->memo)
       return make_error(ErrorKind::NotFound, "memo file of " + d_->path.string() + " is missing");
     auto old_block = decode_memo_pointer(f, field_bytes(index));
-    const uint32_t type = f.type == FieldType::General   ? kMemoTypeObject
-                          : f.type == FieldType::Picture ? kMemoTypePicture
-                                                         : kMemoTypeText;
+    // A memo flagged binary holds raw bytes: its blocks are marked as such, so that readers
+    // that decode text blocks in the table's code page leave them alone.
+    const uint32_t type = f.type == FieldType::General                 ? kMemoTypeObject
+                          : f.type == FieldType::Picture || f.binary() ? kMemoTypePicture
+                                                                       : kMemoTypeText;
     auto block = d_->memo->write(old_block ? *old_block : 0, stored, type, d_->shared());
     if (!block) return block.error();
     const std::string ptr = encode_memo_pointer(f, *block);
@@ -629,6 +631,25 @@ Status Table::set_structural_index_flag(bool on) {
   auto& flags = d_->header.table_flags;
   flags = static_cast<uint8_t>(on ? (flags | kFlagStructuralCdx) : (flags & ~kFlagStructuralCdx));
   return d_->dbf->write_at(28, std::string(1, static_cast<char>(flags)));
+}
+
+Status Table::mark_memo_binary(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= d_->visible.size()) return no_field(index);
+  if (d_->options.read_only || !d_->exclusive)
+    return make_error(ErrorKind::Invalid, d_->path.string() + " is not open exclusively");
+  FieldDescriptor& f = d_->visible[index];
+  if (!f.is_memo() || !d_->header.vfp())
+    return make_error(ErrorKind::Invalid, "field " + f.name + " cannot be flagged binary");
+  if (f.binary()) return {};
+  const int stored = d_->visible_index[index];
+  FieldDescriptor& in_header = d_->header.fields[stored];
+  const uint8_t flags = static_cast<uint8_t>(in_header.flags | 0x04);
+  // Descriptors follow the 32-byte header, 32 bytes each; byte 18 holds the flags.
+  XBASE_TRY(d_->dbf->write_at(32 + 32 * static_cast<uint64_t>(stored) + 18,
+                              std::string(1, static_cast<char>(flags))));
+  in_header.flags = flags;
+  f.flags = flags;
+  return {};
 }
 
 bool Table::structural_index_flag() const {

@@ -151,6 +151,10 @@ class Table {
   Status zap();
   // Sets or clears the structural-index flag (byte 28, 0x01).
   Status set_structural_index_flag(bool on);
+  // Sets the binary flag (no code-page translation) of a memo field in the header of a Visual
+  // FoxPro table. REQUIRES: opened exclusively for writing. Blocks written afterwards are marked
+  // as raw bytes; the blocks already stored are left as they are.
+  Status mark_memo_binary(int index);
   bool structural_index_flag() const;
 
   // Reads record recno's bytes without moving (bulk index builds).

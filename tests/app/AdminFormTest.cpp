@@ -60,7 +60,8 @@ TEST_F(AdminFormTest, SaveStoresPathsWithoutTrailingSeparator) {
   inst_.write_settings(g_);
   AdminForm f = form();
   f.prepare_show();
-  EXPECT_EQ(g_.SPR_soft.size(), 40);
+  // The field shows the path itself: typing at its end extends the path, not the padding.
+  EXPECT_EQ(g_.SPR_soft, inst_.root());
   g_.SPR_soft = inst_.root() + "/   ";
   g_.SPR_user = "  " + inst_.root() + "/";
   EXPECT_TRUE(f.ex_admin(true));

@@ -82,6 +82,21 @@ TEST_F(StartDirectoryTest, MaindirRules) {
   for (const Case& c : cases) EXPECT_EQ(read(c.reservat), c.expected) << c.what;
 }
 
+// reservat.ini edited on Windows is in the ANSI page 1251 (or the DOS page 866 from older
+// tools); a Cyrillic directory name must come out right in each, and in UTF-8.
+TEST_F(StartDirectoryTest, CyrillicDirectoryInWindowsCodePages) {
+  const QString data = data_.path() + QStringLiteral("/Данные");
+  write_file(data + "/rada.mem", "x");
+  const QByteArray prefix = data_.path().toUtf8() + "/";
+  const QByteArray cp1251 = "\xC4\xE0\xED\xED\xFB\xE5";  // "Данные"
+  const QByteArray cp866 = "\x84\xA0\xAD\xAD\xEB\xA5";
+  const QByteArray utf8 = QStringLiteral("Данные").toUtf8();
+  for (const QByteArray& file :
+       {"MAINDIR=" + prefix + cp1251 + "\r\n", "MAINDIR=" + prefix + cp866 + "\r\n",
+        "MAINDIR=" + prefix + utf8 + "\n", "\xEF\xBB\xBFMAINDIR=" + prefix + utf8 + "\n"})
+    EXPECT_EQ(read(file), data + "/") << file.toHex().constData();
+}
+
 TEST_F(StartDirectoryTest, IgnoredWithoutIsmIni) {
   EXPECT_EQ(read(line(data_.path() + "/Data"), false), "");
 }

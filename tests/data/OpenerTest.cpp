@@ -49,6 +49,26 @@ TEST_F(OpenerTest, HeadRebuildsItsThreeTagsWhenTheIndexFileIsGone) {
   EXPECT_FALSE(t->exclusive());  // reopened in the mode asked for
 }
 
+// A year table made before doc_m was created binary gets the flag at its first exclusive open;
+// a shared open leaves the header alone.
+TEST_F(OpenerTest, AnExclusiveOpenFlagsTheDocumentMemoAsRawBytes) {
+  make_table(QStringLiteral("USER/VES_DATA/2005/userdocs.dbf"),
+             {"DOC_KEY:C:10", "DOC_PARENT:C:10", "DOC_DATE:D", "KOD_HEAD:C:14", "DOC_M:M"});
+  auto binary = [&] {
+    OpenTable* t = ws.find(QStringLiteral("USERDOCS"));
+    const int doc = t->table().field_index("doc_m");
+    return t->table().fields()[size_t(doc)].binary();
+  };
+  ASSERT_FALSE(opn_basa(env, QStringLiteral("USERDOCS")).isEmpty());
+  EXPECT_FALSE(binary());
+  ws.close_all();
+  ASSERT_FALSE(opn_basa(env, QStringLiteral("USERDOCS"), OpenArgs().set_exclusive()).isEmpty());
+  EXPECT_TRUE(binary());
+  ws.close_all();
+  ASSERT_FALSE(opn_basa(env, QStringLiteral("USERDOCS")).isEmpty());
+  EXPECT_TRUE(binary());  // in the file, not only in memory
+}
+
 TEST_F(OpenerTest, PathOnlyModeBuildsTheIndexAndLeavesNothingOpen) {
   const QString p = opn_basa(env, QStringLiteral("?FIND_KEY"));
   EXPECT_EQ(p, path(QStringLiteral("CLASS/find_key.dbf")));

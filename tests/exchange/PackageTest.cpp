@@ -157,6 +157,25 @@ TEST_F(PackageFiles, RecoverCutsACopyToTheArchiveSize) {
   EXPECT_EQ(read_all(package), before);
 }
 
+// A trailer whose archive size was left blank: listed with its description, and the archive
+// taken as everything before the description.
+TEST_F(PackageFiles, ABlankArchiveSizeMeansUpToTheDescription) {
+  QByteArray archive(1000, 'a');
+  archive[999] = 'z';
+  const QByteArray description = make_package_description(sample(PackageKind::OutgoingMail, {}));
+  const QByteArray trailer =
+      "ISM" + QByteArray::number(description.size()).rightJustified(5, ' ') + QByteArray(12, ' ');
+  write_all(path(QStringLiteral("P.ISM")), archive + description + trailer);
+  const auto info = read_package_description(path(QStringLiteral("P.ISM")));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->trailer.archive_size, 1000);
+  EXPECT_EQ(info->description_bytes, description);
+  QDir().mkpath(path(QStringLiteral("IMPORT")));
+  const QString copy =
+      recover_package_archive(path(QStringLiteral("P.ISM")), path(QStringLiteral("IMPORT")));
+  EXPECT_EQ(read_all(copy), archive);
+}
+
 TEST_F(PackageFiles, RecoverRefusesAnEmptyOrOversizedArchivePart) {
   const QByteArray description = make_package_description({});
   QDir().mkpath(path(QStringLiteral("IMPORT")));

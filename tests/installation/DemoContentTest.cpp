@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <algorithm>
 
 #include "installation/DemoContent.h"
 
@@ -12,6 +13,19 @@ TEST(DemoContent, FactorCodeReplacesBlanks) {
   EXPECT_EQ(factor_code(QStringLiteral("5"), QStringLiteral("3")), QStringLiteral("5_3_"));
   EXPECT_EQ(factor_code(QStringLiteral("1"), QStringLiteral("12")), QStringLiteral("1_12"));
   EXPECT_EQ(factor_code(QStringLiteral("12"), QStringLiteral("3")), QStringLiteral("123_"));
+}
+
+// The key-area report lists the areas in the text order of their codes: it must be 1, 2 ... 12.
+TEST(DemoContent, AreaCodesSortInNumericOrder) {
+  QStringList codes;
+  for (const KeyArea& a : key_areas()) codes << QString::fromUtf8(a.kod_typ);
+  QStringList by_text = codes;
+  by_text.sort();
+  QStringList by_number = codes;
+  std::sort(by_number.begin(), by_number.end(), [](const QString& a, const QString& b) {
+    return a.trimmed().toInt() < b.trimmed().toInt();
+  });
+  EXPECT_EQ(by_text, by_number);
 }
 
 // The element editor's rules and the table widths: content that breaks them would show the

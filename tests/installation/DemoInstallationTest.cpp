@@ -300,6 +300,39 @@ TEST_F(DemoInstallationTest, EveryTableChecksClean) {
   EXPECT_GT(n, 60);
 }
 
+// doc_m holds the files' bytes: flagged binary and stored in raw blocks, so that another xBase
+// reader hands them back as bytes instead of decoding a .docx or a JPEG as code page 1251.
+TEST_F(DemoInstallationTest, DocumentMemosAreRawBytesForOtherReaders) {
+  QDirIterator it(root_, {QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  int with_documents = 0;
+  while (it.hasNext()) {
+    const QString t = it.next();
+    xbase::OpenOptions read;
+    read.read_only = true;
+    auto table = xbase::Table::open(t.toStdString(), read);
+    ASSERT_TRUE(table) << t.toStdString();
+    const int doc = (*table)->field_index("doc_m");
+    if (doc < 0) continue;
+    ++with_documents;
+    EXPECT_TRUE((*table)->fields()[size_t(doc)].binary()) << t.toStdString();
+    auto count = (*table)->record_count();
+    if (!count || *count == 0) continue;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, dbfread\n"
+                        "for r in dbfread.DBF(sys.argv[1], encoding='cp1251', lowernames=True):\n"
+                        "  assert r['doc_m'] is None or isinstance(r['doc_m'], bytes)\n"),
+         t});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << t.toStdString() << ": " << p.readAll().toStdString();
+  }
+  EXPECT_GT(with_documents, 5);
+}
+
 // On board the demo is the vessel's own: its year lives in VES_DATA and carries the office's
 // folder with its five kinds; the departments hold the vessel alone.
 TEST(DemoOnBoard, TheVesselsYearIsInVesDataWithTheOfficeFolders) {

@@ -138,6 +138,19 @@ INSTANTIATE_TEST_SUITE_P(Codes, FactorCodes,
                                            FactorCase{"12", "34", "1234"},
                                            FactorCase{"", "", "____"}));
 
+// Area numbers are kept so that their text order is their numeric order: the key-area report
+// and every lookup list sort on the stored text.
+TEST(AreaCodes, OneDigitNumbersAreRightAlignedOtherTextKeptAsTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"4", " 4"}, {" 4", " 4"}, {"4 ", " 4"}, {"12", "12"}, {"A", "A "}, {"1A", "1A"}, {"", "  "}};
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(area_code(u(typed)), u(stored)) << typed;
+  QStringList codes;
+  for (int n = 12; n >= 1; --n) codes << area_code(QString::number(n));
+  codes.sort();
+  EXPECT_EQ(codes.first(), u(" 1"));
+  EXPECT_EQ(codes.at(9), u("10"));
+}
+
 struct LevelCase {
   const char* typed;
   const char* stored;

@@ -234,8 +234,9 @@ TEST(Settings, NormaliseBeforeSavingTrimsAndDropsOneTrailingSeparator) {
   EXPECT_EQ(g.SPR_vat, QString(10, ' '));
   EXPECT_EQ(g.SPR_back, "/mail/  ");  // not one of the trimmed settings
 
-  settings_pad_for_form(g);
-  EXPECT_EQ(g.SPR_soft, QString(40, ' '));
+  g.SPR_soft = "/srv/ism" + QString(32, ' ');
+  settings_unpad_for_form(g);
+  EXPECT_EQ(g.SPR_soft, "/srv/ism");
 }
 
 }  // namespace

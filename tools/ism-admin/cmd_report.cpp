@@ -1,13 +1,16 @@
 // ism-admin report: renders a report of an installation to a PDF file without a display.
-// Only the reports that read a table of the installation directly can be made this way; today
-// that is "ISMREM", the key-area factors of ISM_REM in the references directory.
+// Only the reports that read a table of the installation directly can be made this way: "ISMREM",
+// the key-area factors of ISM_REM in the references directory, and the reports of the analysis
+// of key areas and of the nonconformities register (quality_reports.h).
 #include <QDir>
 #include <cstdio>
 
 #include "Command.h"
+#include "data/DataEnv.h"
 #include "installation/InitPublic.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "quality_reports.h"
 #include "reports/IsmremReport.h"
 #include "reports/ReportIsmremRows.h"
 #include "reports/ui/ReportPreview.h"
@@ -19,9 +22,15 @@ namespace {
 
 struct Report final : Command {
   QString report, pdf;
+  std::optional<QString> vessel, year;
   void setup(CLI::App& cmd) override {
-    add_option(cmd, "NAME", report, "the report (ISMREM)")->required();
+    add_option(cmd, "NAME", report,
+               "the report (ISMREM, FACTORS, ANALYS, TOT_AN, FACTORSG, ANALYSG, TOT_ANG, "
+               "NONCONF, OFFICER)")
+        ->required();
     add_option(cmd, "--pdf", pdf, "the PDF file to write")->type_name("FILE");
+    add_option(cmd, "--vessel", vessel, "the vessel of the analysis and register reports");
+    add_option(cmd, "--year", year, "their year (default: the current one)");
   }
   int run(Context& ctx) override;
 };
@@ -29,6 +38,7 @@ struct Report final : Command {
 int Report::run(Context& ctx) {
   const QString name = report.trimmed().toUpper();
   if (pdf.isEmpty()) return fail(QStringLiteral("report: --pdf FILE is required"));
+  if (is_quality_report(name)) return quality_report(ctx, name, vessel, year, pdf);
   if (name != QLatin1String("ISMREM"))
     return fail(QStringLiteral("report: %1 cannot be made from the command line").arg(name));
 
@@ -49,7 +59,10 @@ int Report::run(Context& ctx) {
   SystemClock clock;
   init_public(g, ctx.prompter, clock);
 
-  auto rows = ismrem_rows(g.SPR_klas);
+  Workspace ws;
+  Pause pause;
+  DataEnv env{g, ws, ctx.prompter, clock, pause};
+  auto rows = ismrem_rows(env);
   if (!rows) return fail(QString::fromStdString(rows.error().message));
 
   const auto status =
@@ -62,6 +75,7 @@ int Report::run(Context& ctx) {
 
 }  // namespace
 
-ISM_ADMIN_COMMAND(Report, "report", "the key-area factors report (ISMREM) as PDF");
+ISM_ADMIN_COMMAND(Report, "report",
+                  "a report as PDF: ISMREM, the analysis of key areas, the register");
 
 }  // namespace ism::admin

@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -34,9 +34,10 @@ int fail(const QString& text) {
 }  // namespace ism::admin
 
 int main(int argc, char** argv) {
-  // Reports render through QtGui; the offscreen platform needs no display.
+  // Reports render through QtGui, their charts through Qt Charts (graphics widgets, hence a
+  // QApplication); the offscreen platform needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication qt(argc, argv);  // takes its own options (-platform ...) out of argv
+  QApplication qt(argc, argv);  // takes its own options (-platform ...) out of argv
 
   using namespace ism::admin;
   Context ctx;

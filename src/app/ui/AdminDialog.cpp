@@ -137,6 +137,11 @@ AdminDialog::AdminDialog(Application& app, const QString& mode, QWidget* parent)
   outlook_ = new QCheckBox(QStringLiteral("USE Outlook Express in Mail module"));
   outlook_->setObjectName(QStringLiteral("SPR_outlook"));
   gl->addWidget(outlook_);
+  // The workstation's own choice, kept with the user's configuration, not in the settings file.
+  restore_windows_ = new QCheckBox(QStringLiteral("Open the windows of the last session"));
+  restore_windows_->setObjectName(QStringLiteral("restore_windows"));
+  restore_windows_->setVisible(app_.session() != nullptr);
+  gl->addWidget(restore_windows_);
   gl->addStretch();
   pages_->addTab(general, QStringLiteral("GENERAL"));
 
@@ -260,6 +265,8 @@ void AdminDialog::load_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) e->setText(g.*m);
   outlook_->setChecked(g.SPR_outlook != 0);
+  if (WindowSession* s = app_.session())
+    restore_windows_->setChecked(s->restore_windows(g.user_name));
   for (const auto& [e, member] : passwords_) {
     e->setText((g.*member).is_empty() ? QString() : kPasswordMask);
     e->setProperty("edited", false);
@@ -271,6 +278,8 @@ void AdminDialog::store_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) g.*m = e->text();
   g.SPR_outlook = outlook_->isChecked() ? 1 : 0;
+  if (WindowSession* s = app_.session())
+    s->set_restore_windows(g.user_name, restore_windows_->isChecked());
   for (const auto& [e, member] : passwords_)
     if (e->property("edited").toBool()) g.*member = HashedPassword::from_plain(e->text());
 }

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "app/AdminForm.h"
 #include "app/LoginPassword.h"
@@ -47,6 +50,8 @@ Application::Application(Globals& g, Prompter& prompter, const Clock& clock,
   // shows, or the last dialog, must not end the event loop.
   QApplication::setQuitOnLastWindowClosed(false);
   register_windows(registry_);
+  if (!options_.session_file.isEmpty())
+    session_ = std::make_unique<WindowSession>(options_.session_file, root_);
 }
 
 Application::~Application() {
@@ -105,11 +110,80 @@ void Application::build_main_window() {
       g_.is_ship, g_.SPR_pict, [this] { return menu_state(); },
       [this](const MenuAction& a) { run_command(a.command, a.args); });
   main_window_->setWindowTitle(g_.prg_name);
-  main_window_->resize(1024, 700);
   connect(main_window_->toolbar(), &Toolbar::command_requested, this,
           [this](const QString& c, const QStringList& a) { run_command(c, a); });
   refresh_controls();
-  main_window_->show();
+  place_main_window();
+}
+
+void Application::place_main_window() {
+  // Without a session memory (pictures, tests) the window has its designed size.
+  if (!session_) {
+    main_window_->resize(1024, 700);
+    main_window_->show();
+    return;
+  }
+  // The first start on a workstation fills the screen; later ones come back as they were, on
+  // a screen that still shows them, else on the screen the window opens on.
+  const std::optional<MainPlace> place = session_->main_place();
+  if (!place) {
+    main_window_->showMaximized();
+    return;
+  }
+  QList<QRect> screens;
+  for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+  QScreen* here =
+      main_window_->screen() ? main_window_->screen() : QGuiApplication::primaryScreen();
+  const QRect fallback = here ? here->availableGeometry() : QRect(0, 0, 1024, 700);
+  main_window_->setGeometry(place_on_screens(place->rect, screens, fallback));
+  if (place->maximized)
+    main_window_->showMaximized();
+  else
+    main_window_->show();
+}
+
+void Application::save_session() {
+  if (!session_ || !main_window_) return;
+  session_->set_main_place({main_window_->normalGeometry(), main_window_->isMaximized()});
+  if (!g_.user_name.trimmed().isEmpty()) session_->set_windows(g_.user_name, session_windows());
+}
+
+QList<SessionWindow> Application::session_windows() const {
+  QList<SessionWindow> out;
+  for (const QString& key : open_order_) {
+    QWidget* w = form(key);
+    // Modal forms (the settings form, password dialogs) are answered, not resumed.
+    if (!w || qobject_cast<QDialog*>(w)) continue;
+    const QVariant own = w->property("session_mode");
+    out.append({key, own.isValid() ? own.toString() : open_modes_.value(key)});
+  }
+  return out;
+}
+
+bool Application::window_allowed(const QString& name) const {
+  if (!registry_.window(name)) return false;
+  const MenuState state = menu_state();
+  bool has_bar = false;
+  for (const MenuPad& pad : main_menu(g_.is_ship)) {
+    for (const MenuBar& bar : pad.bars) {
+      if (bar.action.command != QLatin1String("DoSinglForm") || bar.action.args.isEmpty() ||
+          bar.action.args.front().compare(name, Qt::CaseInsensitive) != 0)
+        continue;
+      has_bar = true;
+      if (menu_enabled(bar.when, state)) return true;
+    }
+  }
+  return !has_bar;
+}
+
+void Application::restore_session_windows() {
+  if (!session_ || !session_->restore_windows(g_.user_name)) return;
+  for (const SessionWindow& w : session_->windows(g_.user_name)) {
+    if (!window_allowed(w.name)) continue;
+    // A window that cannot come back (its vessel deleted, its year archived) stays closed, and
+    // what it would have said is not shown.
+    DoSinglForm(w.name, false, w.mode);
+  }
 }
 
 bool Application::identify_user() {
@@ -145,6 +219,7 @@ bool Application::start() {
 bool Application::open_requested_windows() {
   bool ok = true;
   for (const OpenRequest& r : options_.open) {
+    if (ended_) break;  // the picture was taken while a modal dialog of an earlier one was up
     if (registry_.window(r.name)) {
       if (!DoSinglForm(r.name, false, r.argument)) {
         report_error(QStringLiteral("the window %1 did not open").arg(r.name));
@@ -162,26 +237,84 @@ bool Application::open_requested_windows() {
 
 int Application::do_run() {
   if (!start()) return exit_status_;
-  if (!options_.open.isEmpty() && !non_interactive()) open_requested_windows();
+  if (!non_interactive()) {
+    // Windows named on the command line take the place of the last session's.
+    if (!options_.open.isEmpty())
+      open_requested_windows();
+    else
+      restore_session_windows();
+  }
   if (non_interactive()) {
     // Open the windows once the event loop runs, wait until they are drawn, take the picture.
-    QTimer::singleShot(0, this, [this] {
-      const bool opened = open_requested_windows();
-      QTimer::singleShot(400, this, [this, opened] {
-        const bool saved = save_screenshot(options_.screenshot);
-        if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
-        exit_status_ = opened && saved ? 0 : 1;
-        const int status = exit_status_;
-        releaseMasFrm(QStringList(forms_.keys()));
-        end_program(status);
-      });
-    });
+    // A window may open a modal dialog that runs its own loop (a report preview) and returns
+    // only when it is closed: the watch below runs inside that loop too, takes the picture with
+    // the dialog on top and closes it. A window that never comes up ends the start with an error.
+    QTimer::singleShot(0, this, [this] { take_screenshot_when_drawn(); });
   }
   if (ended_) return exit_status_;
   in_loop_ = true;
   const int status = QApplication::exec();
   in_loop_ = false;
   return ended_ ? exit_status_ : status;
+}
+
+void Application::take_screenshot_when_drawn() {
+  constexpr int kDrawnAfterMs = 400;
+  constexpr int kPollMs = 100;
+  const int limit_ms = qEnvironmentVariableIntValue("ISM_SCREENSHOT_TIMEOUT_MS") > 0
+                           ? qEnvironmentVariableIntValue("ISM_SCREENSHOT_TIMEOUT_MS")
+                           : 60000;
+  struct Watch {
+    bool returned = false;  // open_requested_windows came back
+    bool opened = true;
+    bool done = false;
+    QElapsedTimer since_start, since_ready;
+  };
+  auto watch = std::make_shared<Watch>();
+  watch->since_start.start();
+  auto* poll = new QTimer(this);
+  poll->setInterval(kPollMs);
+  connect(poll, &QTimer::timeout, this, [this, watch, poll, limit_ms] {
+    if (watch->done) return;
+    const bool modal_up = QApplication::activeModalWidget() != nullptr;
+    if (watch->returned || modal_up) {
+      if (!watch->since_ready.isValid()) watch->since_ready.start();
+      if (watch->since_ready.elapsed() < kDrawnAfterMs) return;
+      watch->done = true;
+      poll->stop();
+      poll->deleteLater();
+      const bool saved = save_screenshot(options_.screenshot);
+      if (!saved) report_error(QStringLiteral("can't write %1").arg(options_.screenshot));
+      const int status = watch->opened && saved ? 0 : 1;
+      // Close the modal dialogs from the top, so that each one's loop ends.
+      for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+          dialog->reject();
+        else
+          modal->close();
+      }
+      // The closed dialogs' loops end only when this slot has returned; a dialog that a window
+      // owns must not be deleted with that window while its exec() is still on the stack.
+      QTimer::singleShot(0, this, [this, status] {
+        releaseMasFrm(QStringList(forms_.keys()));
+        end_program(status);
+      });
+      return;
+    }
+    if (watch->since_start.elapsed() > limit_ms) {
+      watch->done = true;
+      poll->stop();
+      report_error(
+          QStringLiteral("the requested windows did not come up within %1 s").arg(limit_ms / 1000));
+      releaseMasFrm(QStringList(forms_.keys()));
+      end_program(1);
+    }
+  });
+  poll->start();
+  watch->opened = open_requested_windows();
+  watch->returned = true;
 }
 
 // --- single-instance windows -----------------------------------------------------------------
@@ -213,8 +346,12 @@ QWidget* Application::DoSinglForm(const QString& name, bool close, const QString
   if (!w) return nullptr;
   w->setAttribute(Qt::WA_DeleteOnClose);
   forms_.insert(key, w);
+  open_order_.removeAll(key);
+  open_order_.append(key);
+  open_modes_.insert(key, mode);
   connect(w, &QObject::destroyed, this, [this, key] {
     forms_.remove(key);
+    open_order_.removeAll(key);
     if (key == QLatin1String("ism") && otoolbar()) otoolbar()->reset_documents_controls();
     refresh_controls();
     emit forms_changed();
@@ -286,6 +423,7 @@ void Application::OnShutdown() {
 }
 
 void Application::KORV_EXIT() {
+  save_session();
   releaseMasFrm(kExitOrder);
   delete oToolVarn_.data();
   if (main_window_) main_window_->clear_close_handler();

@@ -18,6 +18,7 @@
 
 #include "app/ApplicationOptions.h"
 #include "app/Menu.h"
+#include "app/WindowSession.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "settings/AppHost.h"
@@ -118,6 +119,16 @@ class Application final : public AppHost {
   // Saves a picture of the main window with its sub-windows and the dialogs above it.
   bool save_screenshot(const QString& file) const;
 
+  // The workstation's memory of the last session (ApplicationOptions::session_file); nullptr
+  // when the start keeps none (tests, pictures).
+  WindowSession* session() const { return session_.get(); }
+  // The single-instance windows open now that can come back in the next session, first opened
+  // first, each with the mode that opens it as it is.
+  QList<SessionWindow> session_windows() const;
+  // After the login: the windows of the user's last session, within the user's rights, in
+  // their order; a window that cannot open again is skipped without a message.
+  void restore_session_windows();
+
  signals:
   // A single-instance window opened or closed.
   void forms_changed();
@@ -125,6 +136,11 @@ class Application final : public AppHost {
  private:
   bool restore_settings();
   void build_main_window();
+  void place_main_window();
+  void save_session();
+  // Whether the menu would let this user open the window now (windows without a menu item are
+  // opened from other windows and may come back).
+  bool window_allowed(const QString& name) const;
   bool identify_user();
   bool open_requested_windows();
   void refresh_controls();
@@ -138,9 +154,16 @@ class Application final : public AppHost {
   std::unique_ptr<UserList> users_;
   MainWindow* main_window_ = nullptr;
   QMap<QString, QPointer<QWidget>> forms_;  // keys lower case
+  QStringList open_order_;                  // the keys of forms_ in the order they opened
+  QMap<QString, QString> open_modes_;       // the mode each was opened with
+  std::unique_ptr<WindowSession> session_;
   QPointer<QObject> oToolVarn_;
   std::function<void(const QString&)> help_opener_;
   int modal_depth_ = 0;
+  // The non-interactive start: opens the requested windows and saves the picture once they are
+  // drawn, modal dialogs included.
+  void take_screenshot_when_drawn();
+
   int exit_status_ = 0;
   bool ended_ = false;
   bool in_loop_ = false;

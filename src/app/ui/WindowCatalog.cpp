@@ -3,10 +3,12 @@
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
+#include "app/ui/AdminWindows.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
+#include "quality/ui/QualityWindows.h"
 #include "references/ui/ReferenceWindows.h"
 #include "reports/IsmremReport.h"
 #include "reports/ui/ReportPreview.h"
@@ -52,9 +54,15 @@ void register_frame(WindowRegistry& r) {
   // The key-area factors report, previewed.
   r.add_command(QStringLiteral("PRINT_ISMREM"), [](Application& app, const QStringList&) {
     const ReportWriter writer = program_report_writer();
-    auto doc = ismrem_report(writer, app.globals(), app.clock());
+    Workspace ws;
+    Pause pause;
+    DataEnv env{app.globals(), ws, app.prompter(), app.clock(), pause};
+    auto doc = ismrem_report(writer, env);
+    ws.close_all();
     if (!doc.ok()) {
-      app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
+      // The opener has already told the user why the table could not be opened.
+      if (doc.error().kind != xbase::ErrorKind::InUse)
+        app.prompter().message(QString::fromStdString(doc.error().message), Icon::Stop);
       return;
     }
     app.prev_close(false);
@@ -76,6 +84,8 @@ void register_windows(WindowRegistry& registry) {
     (void)write_settings_file(settings_file_path(app.globals(), app.installation_root()),
                               app.globals());
   });
+  register_quality_windows(registry);
+  register_admin_windows(registry);
 }
 
 }  // namespace ism

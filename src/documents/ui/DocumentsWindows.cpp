@@ -11,9 +11,15 @@
 namespace ism {
 
 void register_documents_windows(WindowRegistry& registry) {
-  registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString&) -> QWidget* {
+  registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString& mode) -> QWidget* {
     auto* w = new IsmWindow(std::make_unique<ApplicationIsmHost>(app));
-    const auto& extra = app.start_options();
+    // The start options, and over them what a mode "base=2;section=3;vessel=...;year=..." says
+    // (the window of the last session coming back as it was).
+    QMap<QString, QString> extra = app.start_options();
+    for (const QString& pair : mode.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const qsizetype eq = pair.indexOf(QLatin1Char('='));
+      if (eq > 0) extra.insert(pair.left(eq).trimmed().toLower(), pair.mid(eq + 1));
+    }
     bool ok = false;
     const int base = extra.value(QStringLiteral("base")).toInt(&ok);
     if (ok && base != 1) w->choose_base(base);
@@ -30,6 +36,24 @@ void register_documents_windows(WindowRegistry& registry) {
     if (ok && year > 0) w->operative_binding().set_year(year);
     return w;
   });
+
+  // The menu items of "Оперативная информация" that act on the open documents window.
+  auto on_window = [&registry](const char* name,
+                               std::function<void(IsmWindow&, const QStringList&)> run) {
+    registry.add_command(QString::fromLatin1(name), [run](AppHost& app, const QStringList& args) {
+      if (auto* w = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")))) run(*w, args);
+    });
+  };
+  on_window("oFormIsm.commandMain1.ComGenWord",
+            [](IsmWindow& w, const QStringList&) { w.new_from_template(); });
+  on_window("oFormIsm.commandMain1.ComGenBmp",
+            [](IsmWindow& w, const QStringList&) { w.new_from_file(false); });
+  on_window("oFormIsm.commandMain1.ComDel",
+            [](IsmWindow& w, const QStringList&) { w.delete_document(); });
+  on_window("oFormIsm.doc_fold",
+            [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
+  on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
+  on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
 }
 
 }  // namespace ism

@@ -64,6 +64,9 @@ void IsmWindow::init_f() {
     mkod_fix_.clear();
     template_selection_.forget();
   }
+  // The operative row's "from a template" commands follow the template selection too, not only
+  // a click in the operative tree.
+  if (operative_side_) operative_side_->checkbutt_user();
   notify();
 }
 

@@ -69,6 +69,8 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
       OperativeControls{Ref_callTYP_, Spinner1_, Combo1_, Check5_, Check2_, CommandMain1_,
                         CommandMain2_, ComClearRed_, ComPrintMsg_, OleTreeUser_},
       *operative_side_);
+  connect(operative_binding_.get(), &OperativeBinding::command, this,
+          &IsmWindow::run_operative_command);
   connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
     mves_ = operative_side_->mves();
     mbranch_ = operative_side_->mbranch();
@@ -126,6 +128,15 @@ void IsmWindow::names_head() {
 }
 
 int IsmWindow::current_section() const { return ComboHead_->currentIndex() + 1; }
+
+QString IsmWindow::session_mode() const {
+  QString mode = QStringLiteral("base=%1;section=%2").arg(mcolor_).arg(current_section());
+  const OperativeSide& side = *operative_side_;
+  if (!side.vessel_fixed() && !side.mves().trimmed().isEmpty())
+    mode += QStringLiteral(";vessel=") + side.mves().trimmed();
+  if (side.has_branch()) mode += QStringLiteral(";year=%1").arg(side.working_year());
+  return mode;
+}
 
 void IsmWindow::refresh_head(bool is_new) {
   names_head();

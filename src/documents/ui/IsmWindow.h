@@ -17,6 +17,7 @@
 #include "data/Workspace.h"
 #include "documents/DocumentBases.h"
 #include "documents/DocumentTreeModel.h"
+#include "documents/OperativeCommands.h"
 #include "documents/OperativeSide.h"
 #include "documents/SelectionPicture.h"
 #include "documents/TreeSplit.h"
@@ -45,6 +46,8 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   Q_PROPERTY(QString mkod_prj READ mkod_prj)
   Q_PROPERTY(QString mkod_fix READ mkod_fix)
   Q_PROPERTY(bool chrl READ chrl)
+  // How the window opens again as it is now: "base=N;section=M[;vessel=NAME];year=YYYY".
+  Q_PROPERTY(QString session_mode READ session_mode)
 
  public:
   static constexpr int kWidth = 304;
@@ -87,6 +90,16 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // The splitter: > 0 up, < 0 down, 0 rebalance.
   void move_splitter(int direction);
 
+  // --- document and folder commands (IsmCommands.cpp) --------------------------------------
+  // A button of the command rows (OperativeBinding::command).
+  void run_operative_command(ism::OperativeControl control);
+  void new_from_template();            // "New SM Form", "Создать Документ"
+  void new_from_file(bool pdf);        // "NEW Image" / "NEW Adobe Document"
+  void doc_fold(const QString& mode);  // "ADD" a folder, "IMAGE" its picture
+  void rename_doc();
+  void delete_document();  // "Delete SMF"
+  void del_income();       // "Clear Incoming MAIL"
+
   // --- state ---------------------------------------------------------------------------------
   QString mbranch() const { return mbranch_; }
   QString mves() const { return mves_; }
@@ -95,6 +108,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   QString mkod_prj() const { return mkod_prj_; }
   QString mkod_fix() const { return mkod_fix_; }
   bool chrl() const { return chrl_; }
+  QString session_mode() const;
   QString cnextkey() const { return cnextkey_; }
   const QString& fil_doc() const { return fil_doc_; }
   const QString& fil_ext() const { return fil_ext_; }
@@ -135,6 +149,11 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   void close_companions();
   void set_command_states();
   void notify();
+  OperativeCommands operative_commands();
+  // The header dialog ed_ttrep; the key it saved, empty when cancelled.
+  QString header_dialog(const QString& mode, const QString& display_name, const QString& kod_head,
+                        const QString& file, const QString& kind, int orientation);
+  void show_new_record(const QString& key);
 
   std::unique_ptr<IsmHost> owned_host_;
   IsmHost& host_;

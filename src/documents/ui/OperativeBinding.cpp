@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -60,10 +61,14 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
   build_rows();
 
   if (RefCall* ref = c_.Ref_callTYP) {
+    vessel_field_ = ref;
     // Code and name are both the vessel's name, 20 characters, kept in mVes; the box shows it.
     LookupField& field = ref->field();
     field.len_code = 20;
     field.isuppername = false;
+    // Names are matched exactly, but a name typed in another case that fits one vessel is
+    // taken as that vessel rather than silently cleared.
+    field.match_any_case = true;
     field.code_target.kind = LookupTarget::Variable;
     field.code_target.get = [this] { return mVes_; };
     field.code_target.set = [this](const QString& v) { mVes_ = v; };
@@ -125,6 +130,11 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
     QTreeView* tree = c_.OleTreeUser;
     tree->setModel(&side_.model());
     tree->setHeaderHidden(true);
+    // Long folder names keep their " (n Docs)": the column is as wide as its widest caption
+    // and the tree scrolls sideways; the tooltip shows the whole caption.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->installEventFilter(this);
     connect(tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
       if (!syncing_) side_.click(side_.model().node_of(index));
@@ -145,6 +155,12 @@ OperativeBinding::OperativeBinding(const Globals& g, const OperativeControls& co
 
 OperativeBinding::~OperativeBinding() {
   disconnect(&side_, nullptr, this, nullptr);
+  if (vessel_field_) {
+    disconnect(vessel_field_, nullptr, this, nullptr);
+    LookupField& field = vessel_field_->field();
+    field.code_target.get = nullptr;
+    field.code_target.set = nullptr;
+  }
   for (QObject* o : {static_cast<QObject*>(c_.Spinner1), static_cast<QObject*>(spin_edit_),
                      static_cast<QObject*>(c_.OleTreeUser)})
     if (o) o->removeEventFilter(this);

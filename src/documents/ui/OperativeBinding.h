@@ -80,6 +80,9 @@ class OperativeBinding final : public QObject {
   const Globals& g_;
   OperativeControls c_;
   QLineEdit* spin_edit_ = nullptr;  // the spinner's own text box
+  // The vessel field writes into mVes_ through its code target; it may outlive the binding (a
+  // focused box checks itself when its window destroys it), so the destructor unhooks it.
+  QPointer<RefCall> vessel_field_;
   OperativeSide& side_;
   QMap<OperativeControl, QPointer<QToolButton>> buttons_;
   QString mVes_;

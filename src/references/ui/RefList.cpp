@@ -12,6 +12,7 @@
 #include "references/ReferenceConfig.h"
 #include "references/ui/ViewKls.h"
 #include "settings/AppHost.h"
+#include "widgets/ScreenArea.h"
 
 namespace ism {
 
@@ -51,10 +52,8 @@ RefList::RefList(Globals& g, Prompter& prompter, const Clock& clock, AppHost* ap
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(list_, &QTableWidget::cellDoubleClicked, this, &RefList::view_chosen);
   setFixedSize(320, 230);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect a = screen->availableGeometry();
-    move(a.left() + (a.width() - width()) / 2, a.top());
-  }
+  const QRect a = screen_area(parentWidget());
+  move(a.left() + (a.width() - width()) / 2, a.top());
 }
 
 QString RefList::chosen_code() const {

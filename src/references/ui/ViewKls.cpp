@@ -22,6 +22,7 @@
 #include "references/ui/ShipPageHooks.h"
 #include "settings/AppHost.h"
 #include "widgets/DoubleLabel.h"
+#include "widgets/ScreenArea.h"
 
 namespace ism {
 
@@ -168,9 +169,7 @@ void ViewKls::build() {
 }
 
 void ViewKls::place(int top, int left) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
+  const QRect area = screen_area(parentWidget());
   move(area.topLeft() + reference_window_place(view_->only_show(), top, left, area.size(), size()));
 }
 

@@ -47,8 +47,12 @@ TEST_F(AdminFormDialogTest, OfficeFormAndSaveTrimsThePaths) {
   EXPECT_EQ(d.city_label()->text(), "City");
   EXPECT_FALSE(d.field("SPR_klas")->isHidden());
   EXPECT_TRUE(d.init_ship_button()->isHidden());
-  EXPECT_EQ(d.field("SPR_soft")->text().size(), 40);  // padded for editing
-  d.field("SPR_soft")->setText(inst_.root() + "/");
+  // The path is shown without its storage padding, so End and typing extend the path itself.
+  QLineEdit* soft = d.field("SPR_soft");
+  EXPECT_EQ(soft->text(), inst_.root());
+  soft->end(false);
+  soft->insert("/");
+  EXPECT_EQ(soft->text(), inst_.root() + "/");
   d.field("SPR_comp")->setText("NORTH SHIPPING");
   d.press_save();
   EXPECT_EQ(d.result(), QDialog::Accepted);

@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -168,7 +170,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowAsksFirst) {
 
 TEST_F(MainWindowTest, MissingWindowsSayTheyAreNotAvailable) {
   start(7);
-  bar("options", 10)->trigger();  // the tree repair is not built yet
+  app_->run_command("no_such_window", {});  // a name nothing has registered
   EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
   QToolButton* mail = app_->otoolbar()->window_button("mail");
   ASSERT_NE(mail, nullptr);
@@ -176,6 +178,20 @@ TEST_F(MainWindowTest, MissingWindowsSayTheyAreNotAvailable) {
   register_fake("mail");
   app_->DoSinglForm("About");  // any window change refreshes the toolbar
   EXPECT_TRUE(mail->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheMaintenanceItemsOpenTheirWindows) {
+  start(7);
+  const std::vector<std::pair<int, const char*>> items = {
+      {9, "b_r"}, {10, "tr_repair"}, {12, "to_arch"}, {13, "to_arch"}};
+  for (const auto& [n, name] : items) {
+    bar("options", n)->trigger();
+    QWidget* w = app_->form(name);
+    ASSERT_NE(w, nullptr) << name << " " << prompter_.dialogs().join("|").toStdString();
+    EXPECT_EQ(w->objectName(), name);
+    app_->DoSinglForm(name, true);
+  }
+  EXPECT_TRUE(prompter_.dialogs().isEmpty()) << prompter_.dialogs().join("|").toStdString();
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenPresent) {
@@ -214,6 +230,77 @@ TEST_F(MainWindowTest, SettingsFormFromTheMenuAsksTheAdminPassword) {
   EXPECT_EQ(app_->DoSinglForm("admin"), nullptr);
   answer_password("adm");
   EXPECT_NE(app_->DoSinglForm("admin"), nullptr);
+}
+
+// The non-interactive start of the real program: a command that opens a modal preview (which
+// runs its own loop until it is closed) is captured with the preview on top, closed, and the
+// start ends by itself with status 0.
+TEST(NonInteractiveStart, AModalPreviewIsCapturedAndClosed) {
+  QTemporaryDir dir;
+  const QString demo = dir.filePath("demo");
+  QProcess make;
+  make.start(QStringLiteral(ISM_BINARY_DIR "/tools/ism-admin"),
+             {"create-installation", demo, "--demo"});
+  ASSERT_TRUE(make.waitForFinished(120000));
+  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+  const QString shot = dir.filePath("shot.png");
+  QProcess ism;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ISM_PASSWORD", "ISMDEMO");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  ism.setProcessEnvironment(env);
+  ism.start(
+      QStringLiteral(ISM_BINARY_DIR "/src/ism"),
+      {"--installation", demo, "--user", "ADMIN", "--screenshot", shot, "--open", "PRINT_ISMREM"});
+  const bool finished = ism.waitForFinished(90000);
+  if (!finished) ism.kill();
+  ASSERT_TRUE(finished) << "the start did not end";
+  EXPECT_EQ(ism.exitCode(), 0) << ism.readAllStandardError().toStdString();
+  EXPECT_FALSE(QImage(shot).isNull());
+}
+
+// The workstation's memory of the last session: the first start fills the screen; the windows
+// open at the end come back after the next login, in their order, with their own modes; a
+// window the registry no longer has is skipped without a message; the user's switch turns it off.
+TEST_F(MainWindowTest, TheLastSessionsWindowsComeBackAfterTheLogin) {
+  QTemporaryDir dir;
+  const QString session = dir.filePath("session.ini");
+  const auto start_with_session = [&] {
+    app_.reset();
+    ApplicationOptions o;
+    o.session_file = session;
+    app_ = std::make_unique<Application>(g_, prompter_, clock_, o, inst_.root());
+    app_->set_user_list(std::make_unique<OneUser>(7));
+    register_fake("first");
+    register_fake("second", nullptr, {{"session_mode", QStringLiteral("section=3")}});
+    answer_password("pw");
+    ASSERT_TRUE(app_->start());
+  };
+  start_with_session();
+  EXPECT_TRUE(app_->main_window()->isMaximized());
+  app_->DoSinglForm("second", false, "opened-with");
+  app_->DoSinglForm("first", false, "mode-a");
+  app_->DoSinglForm("About");  // a dialog: answered, not resumed
+  EXPECT_EQ(app_->session_windows(),
+            (QList<SessionWindow>{{"second", "section=3"}, {"first", "mode-a"}}));
+  app_->KORV_EXIT();
+
+  WindowSession(session, inst_.root())
+      .set_windows(g_.user_name, {{"gone", ""}, {"second", "section=3"}, {"first", "mode-a"}});
+  start_with_session();
+  EXPECT_TRUE(app_->main_window()->isMaximized());  // as it was left
+  app_->restore_session_windows();
+  EXPECT_NE(app_->form("first"), nullptr);
+  EXPECT_NE(app_->form("second"), nullptr);
+  EXPECT_EQ(app_->session_windows().front().name, "second");
+  EXPECT_TRUE(prompter_.dialogs().isEmpty()) << prompter_.dialogs().join("|").toStdString();
+  app_->KORV_EXIT();
+
+  app_->session()->set_restore_windows(g_.user_name, false);
+  start_with_session();
+  app_->restore_session_windows();
+  EXPECT_EQ(app_->form("first"), nullptr);
 }
 
 // Pictures of the frame's windows: into ISM_SCREENSHOT_DIR when set (to look at them),

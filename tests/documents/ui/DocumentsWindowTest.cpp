@@ -217,6 +217,17 @@ TEST_F(DocumentsWindowTest, OnBoardTheVesselIsFixedAndClosingRestoresTheReferenc
   EXPECT_EQ(g.cur_year, "VES_DATA");
   EXPECT_FALSE(w->Ref_callTYP()->isEnabled());
   EXPECT_EQ(w->Ref_callTYP()->ref_name()->text(), "NORD STAR");
+  // Template node 1 is selected at opening: the commands that make a document from it are on
+  // without a click in the operative tree.
+  ASSERT_TRUE(w->template_node_selected());
+  for (OperativeControl c : {OperativeControl::Row2_ComGenWord, OperativeControl::Row2_ComGenBmp,
+                             OperativeControl::Row2_ComEDIT})
+    EXPECT_TRUE(w->operative_binding().button(c)->isEnabled());
+  // The window comes back in the next session as it is: base, section and year; the vessel is
+  // the installation's own on board and is not remembered.
+  EXPECT_TRUE(w->session_mode().startsWith("base=1;section=1;year="))
+      << w->session_mode().toStdString();
+  EXPECT_FALSE(w->session_mode().contains("vessel="));
   g.SPR_klas = "/elsewhere";
   w->close();
   EXPECT_EQ(g.SPR_klas, root + "/CLASS");

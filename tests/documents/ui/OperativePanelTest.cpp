@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
@@ -91,12 +93,43 @@ TEST_F(OperativePanelTest, TheVesselFieldChoosesTheBranchAndEnablesTheSide) {
   EXPECT_EQ(c().Combo1->count(), 13);
   EXPECT_EQ(c().Combo1->itemText(0), QStringLiteral("ALL"));
 
-  // A name the reference does not know empties the box and leaves no branch.
+  // A name typed in another case that fits one vessel is that vessel.
   choose_vessel(QStringLiteral("nord star"));
+  EXPECT_EQ(c().Ref_callTYP->ref_name()->text().trimmed(), kShip);
+  EXPECT_EQ(side().mbranch(), kBranch);
+
+  // A name the reference does not know empties the box and leaves no branch.
+  choose_vessel(QStringLiteral("south star"));
   EXPECT_TRUE(c().Ref_callTYP->ref_name()->text().trimmed().isEmpty());
   EXPECT_FALSE(side().has_branch());
   EXPECT_EQ(c().OleTreeUser->model()->rowCount(), 0);
   EXPECT_TRUE(prompter_.dialogs().isEmpty());
+}
+
+// A caption wider than the tree is not cut: the tree scrolls sideways and the tooltip holds it.
+TEST_F(OperativePanelTest, LongCaptionsScrollSidewaysAndShowWhole) {
+  choose_vessel(kShip);
+  panel_->resize(90, 500);
+  c().OleTreeUser->expandAll();
+  QApplication::processEvents();
+  QTreeView* tree = c().OleTreeUser;
+  const QModelIndex root = side().model().index_of_node(0);
+  const QString caption = root.data(Qt::DisplayRole).toString();
+  EXPECT_TRUE(caption.contains(QStringLiteral("Docs)"))) << caption.toStdString();
+  EXPECT_EQ(root.data(Qt::ToolTipRole).toString(), caption);
+  EXPECT_GE(tree->header()->sectionSize(0), tree->fontMetrics().horizontalAdvance(caption));
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+// A focused vessel box checks itself when its window destroys it; the binding, destroyed before
+// the window's child widgets, must not be written to then (ASan shows it in sanitizer runs).
+TEST_F(OperativePanelTest, DestroyingTheWindowWhileTheVesselBoxHasFocusIsSafe) {
+  QLineEdit* box = c().Ref_callTYP->ref_name();
+  QApplication::setActiveWindow(panel_.get());
+  box->setFocus();
+  box->setText(kShip.left(4));
+  EXPECT_TRUE(box->hasFocus());
+  panel_.reset();
 }
 
 TEST_F(OperativePanelTest, TheButtonAndAltF1BrowseTheVesselsReference) {

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "data/Pause.h"
+#include "data/Workspace.h"
+#include "platform/ScriptedPrompter.h"
 #include "reports/IsmremReport.h"
 #include "settings/Settings.h"
 #include "xbase/Table.h"
@@ -25,7 +28,11 @@ TEST(IsmremReport, HeaderShowsCompanyAndTheClocksDate) {
        {"name_ism", xbase::FieldType::Character, 2}}));
 
   const FixedClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
-  auto doc = ismrem_report(ReportWriter(), g, clock);
+  Workspace ws;
+  ScriptedPrompter prompter;
+  Pause pause;
+  DataEnv env{g, ws, prompter, clock, pause, nullptr};
+  auto doc = ismrem_report(ReportWriter(), env);
   ASSERT_TRUE(doc.ok()) << doc.error().message;
   ASSERT_FALSE(doc->pages.empty());
   const QString header = doc->page_text(0);

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include "ReportPdfText.h"
+#include "data/Pause.h"
+#include "data/Workspace.h"
+#include "platform/ScriptedPrompter.h"
 #include "reports/ReportIsmremRows.h"
 #include "reports/ui/ReportPreview.h"
 #include "settings/Settings.h"
@@ -58,6 +61,18 @@ const std::vector<Factor> kFactors = {{"2 ", "1 ", "Фактор-В"},
                                       {"10", "1 ", "Фактор-Г"}};
 const QStringList kCodesInTagOrder = {"1__1", "1__2", "1_12", "101_", "2_1_"};
 
+// The rows as the program reads them: ISM_REM of a references directory through the opener.
+struct Rows {
+  explicit Rows(const QString& references_dir) { g.SPR_klas = references_dir; }
+  xbase::Result<MemoryReportSource> read() { return ismrem_rows(env); }
+  Globals g;
+  Workspace ws;
+  ScriptedPrompter prompter;
+  FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+  Pause pause;
+  DataEnv env{g, ws, prompter, clock, pause, nullptr};
+};
+
 void expect_in_order(const QString& text, const QStringList& pieces) {
   qsizetype at = 0;
   for (const QString& piece : pieces) {
@@ -71,7 +86,8 @@ TEST(IsmremTableTest, RowsFollowTagKodTypAndLeaveDeletedFactorsOut) {
   QTemporaryDir dir;
   // Data copied from Windows: the file's name in another case.
   make_ism_rem(dir.filePath(QStringLiteral("ism_rem.DBF")), kFactors);
-  auto rows = ismrem_rows(dir.path() + QStringLiteral("   "));
+  Rows reader(dir.path() + QStringLiteral("   "));
+  auto rows = reader.read();
   ASSERT_TRUE(rows) << rows.error().message;
   QStringList codes;
   for (qsizetype i = 0; i < rows->size(); ++i) codes << rows->row(i).value("kod_ism");
@@ -82,22 +98,53 @@ TEST(IsmremTableTest, RowsFollowTagKodTypAndLeaveDeletedFactorsOut) {
 
 TEST(IsmremTableTest, MissingTableIsEmptyAndMissingKeyFieldIsAnError) {
   QTemporaryDir dir;
-  auto none = ismrem_rows(dir.path());
-  ASSERT_TRUE(none);
+  Rows reader(dir.path());
+  auto none = reader.read();
+  ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ(none->size(), 0);
+  reader.ws.close_all();
 
-  ASSERT_TRUE(xbase::Table::create(dir.filePath(QStringLiteral("ISM_REM.dbf")).toStdString(),
-                                   {{"kod_typ", xbase::FieldType::Character, 2}}));
-  auto rows = ismrem_rows(dir.path());
+  const std::string broken = dir.filePath(QStringLiteral("other.dbf")).toStdString();
+  ASSERT_TRUE(xbase::Table::create(broken, {{"kod_typ", xbase::FieldType::Character, 2}}));
+  auto table = xbase::Table::open(broken, {});
+  ASSERT_TRUE(table);
+  auto rows = ismrem_rows(**table);
   ASSERT_FALSE(rows);
   EXPECT_EQ(rows.error().kind, xbase::ErrorKind::NotFound);
   EXPECT_EQ(rows.error().message, "ISM_REM has no field name_ism");
 }
 
+// Another workstation holds ISM_REM: the report goes through the opener, which waits for the
+// lock and tells the user, instead of reading the table behind the other workstation's back.
+TEST(IsmremTableTest, ATableHeldElsewhereGoesThroughTheOpenersWait) {
+  QTemporaryDir dir;
+  make_ism_rem(dir.filePath(QStringLiteral("ISM_REM.dbf")), kFactors);
+  {
+    Rows first(dir.path());  // builds the index files as the program would
+    ASSERT_TRUE(first.read());
+  }
+  QProcess other;
+  other.start(QStringLiteral(ISM_BINARY_DIR "/tests/xbase/xbase_lock_child"),
+              {dir.filePath(QStringLiteral("ISM_REM.dbf")), QStringLiteral("exclusive")});
+  ASSERT_TRUE(other.waitForReadyRead(10000));
+  ASSERT_EQ(other.readLine().trimmed(), "OK");
+
+  Rows reader(dir.path());
+  reader.prompter.answer(Button::Cancel);
+  auto rows = reader.read();
+  other.closeWriteChannel();
+  other.waitForFinished(10000);
+  ASSERT_FALSE(rows);
+  EXPECT_EQ(rows.error().kind, xbase::ErrorKind::InUse);
+  EXPECT_TRUE(reader.prompter.dialogs().join("|").contains(QStringLiteral("Can't Be Locked")))
+      << reader.prompter.dialogs().join("|").toStdString();
+}
+
 TEST(IsmremTableTest, PdfListsTheFactorsInTagOrder) {
   QTemporaryDir dir;
   make_ism_rem(dir.filePath(QStringLiteral("ISM_REM.dbf")), kFactors);
-  auto rows = ismrem_rows(dir.path());
+  Rows reader(dir.path());
+  auto rows = reader.read();
   ASSERT_TRUE(rows) << rows.error().message;
 
   const QString pdf = dir.filePath(QStringLiteral("ismrem.pdf"));
