@@ -42,10 +42,10 @@ QString bench_dir() {
 
 // A vocabulary of the documents' language: real words of both languages and made-up ones.
 QStringList vocabulary() {
-  QStringList words = {"судно",   "судна",     "судов",    "капитан",  "учение",   "учения",
-                       "пожар",   "пожаром",   "тревога",  "проверка", "вахта",    "журнал",
-                       "drill",   "drills",    "fire",     "safety",   "bridge",   "engine",
-                       "cargo",   "master",    "crew",     "report",   "бункеровка", "экипаж"};
+  QStringList words = {"судно", "судна",   "судов",   "капитан",  "учение",     "учения",
+                       "пожар", "пожаром", "тревога", "проверка", "вахта",      "журнал",
+                       "drill", "drills",  "fire",    "safety",   "bridge",     "engine",
+                       "cargo", "master",  "crew",    "report",   "бункеровка", "экипаж"};
   const char* syllables[] = {"ка", "ро", "ми", "та", "ле", "ну", "за", "во", "ри", "ск",
                              "ba", "to", "ne", "ri", "sa", "mo", "ku", "li", "de", "po"};
   QRandomGenerator rng(7);
@@ -117,13 +117,13 @@ void bench_query(const QString& root) {
     for (const QString& q : queries) {
       QElapsedTimer t;
       t.start();
-      auto hits = index->search(q, 100);
+      auto hits = index->search(q, 50);  // as many as the window lists
       ours.push_back(t.nsecsElapsed() / 1e6);
       if (!hits || hits->empty()) std::abort();
       QProcess grep;
       t.restart();
-      grep.start(QStringLiteral("grep"), {QStringLiteral("-ril"), q.split(u' ').front(),
-                                          root + QStringLiteral("/texts")});
+      grep.start(QStringLiteral("grep"),
+                 {QStringLiteral("-ril"), q.split(u' ').front(), root + QStringLiteral("/texts")});
       grep.waitForFinished(-1);
       peer.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -139,9 +139,10 @@ QByteArray make_pdf(const QString& path, const QString& text, int pages) {
     QTextDocument doc;
     QString html;
     for (int p = 0; p < pages; ++p)
-      html += QStringLiteral("<p>%1</p>%2").arg(text, p + 1 < pages ? QStringLiteral(
-                                                           "<p style=\"page-break-after:always\"></p>")
-                                                                    : QString());
+      html +=
+          QStringLiteral("<p>%1</p>%2")
+              .arg(text, p + 1 < pages ? QStringLiteral("<p style=\"page-break-after:always\"></p>")
+                                       : QString());
     doc.setHtml(html);
     doc.print(&writer);
   }
@@ -156,8 +157,8 @@ void bench_indexing(const QString& root) {
   QDir().mkpath(root + "/pdf");
   std::vector<QByteArray> pdfs;
   for (int i = 0; i < 100; ++i)
-    pdfs.push_back(make_pdf(QStringLiteral("%1/pdf/%2.pdf").arg(root).arg(i), page_text(rng, words),
-                            kPages));
+    pdfs.push_back(
+        make_pdf(QStringLiteral("%1/pdf/%2.pdf").arg(root).arg(i), page_text(rng, words), kPages));
   // Reading the text alone.
   QElapsedTimer t;
   t.start();

@@ -216,7 +216,20 @@ xbase::Result<std::vector<FullTextHit>> FullTextIndex::search(const QString& tex
       qp.set_default_op(Xapian::Query::OP_AND);
       return qp.parse_query(utf8(text), flags);
     };
-    const Xapian::Query query(Xapian::Query::OP_OR, parse("russian"), parse("english"));
+    // Each alphabet with its own stemmer: a word in Cyrillic is stemmed as Russian, one in
+    // Latin letters as English.
+    bool cyrillic = false, latin = false;
+    for (const QChar c : text) {
+      if (c.script() == QChar::Script_Cyrillic)
+        cyrillic = true;
+      else if (c.script() == QChar::Script_Latin)
+        latin = true;
+    }
+    Xapian::Query query;
+    if (cyrillic || !latin) query = parse("russian");
+    if (latin)
+      query = query.empty() ? parse("english")
+                            : Xapian::Query(Xapian::Query::OP_OR, query, parse("english"));
     Xapian::Enquire enquire(*d_->db);
     enquire.set_query(query);
     const Xapian::MSet matches = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
@@ -228,8 +241,7 @@ xbase::Result<std::vector<FullTextHit>> FullTextIndex::search(const QString& tex
       hit.place = place_of(o);
       hit.weight = it.get_weight();
       const std::string page_text = utf8(o.value("text").toString());
-      hit.snippet = qs(matches.snippet(page_text, 160, russian, Xapian::MSet::SNIPPET_EXHAUSTIVE,
-                                       "[", "]", "..."));
+      hit.snippet = qs(matches.snippet(page_text, 160, russian, 0, "[", "]", "..."));
       if (hit.snippet.trimmed().isEmpty()) hit.snippet = qs(page_text.substr(0, 160));
       hit.snippet = hit.snippet.simplified();
       out.push_back(std::move(hit));
