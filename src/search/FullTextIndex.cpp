@@ -233,7 +233,7 @@ xbase::Result<std::vector<FullTextHit>> FullTextIndex::search(const QString& tex
     Xapian::Enquire enquire(*d_->db);
     enquire.set_query(query);
     const Xapian::MSet matches = enquire.get_mset(0, static_cast<Xapian::doccount>(limit));
-    const Xapian::Stem russian("russian");
+    const Xapian::Stem highlight(latin && !cyrillic ? "english" : "russian");
     for (auto it = matches.begin(); it != matches.end(); ++it) {
       const QJsonObject o =
           QJsonDocument::fromJson(QByteArray::fromStdString(it.get_document().get_data())).object();
@@ -241,7 +241,7 @@ xbase::Result<std::vector<FullTextHit>> FullTextIndex::search(const QString& tex
       hit.place = place_of(o);
       hit.weight = it.get_weight();
       const std::string page_text = utf8(o.value("text").toString());
-      hit.snippet = qs(matches.snippet(page_text, 160, russian, 0, "[", "]", "..."));
+      hit.snippet = qs(matches.snippet(page_text, 160, highlight, 0, "[", "]", "..."));
       if (hit.snippet.trimmed().isEmpty()) hit.snippet = qs(page_text.substr(0, 160));
       hit.snippet = hit.snippet.simplified();
       out.push_back(std::move(hit));
