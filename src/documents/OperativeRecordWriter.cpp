@@ -1,6 +1,7 @@
 #include "documents/OperativeRecordWriter.h"
 
 #include "data/Records.h"
+#include "platform/EditLock.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -42,6 +43,13 @@ bool OperativeRecordWriter::try_lock() {
   xbase::Table* t = table();
   if (!t) return false;
   if (t->record_locked()) return true;
+  // A document open in its editor (an edit session here or at another workstation) keeps its
+  // record as it is until the editor ends.
+  if (const int key = t->field_index("doc_key"); key >= 0)
+    if (auto k = t->get_string(key);
+        k && EditLock::holder_of(QString::fromStdString(t->path().string()),
+                                 QString::fromStdString(*k).trimmed()))
+      return false;
   if (!t->lock_record(0, kLockRetrySeconds).ok()) return false;
   locked_ = true;
   return true;

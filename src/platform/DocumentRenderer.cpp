@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtPdf/QPdfDocument>
 #include <QtPdf/QPdfSelection>
@@ -32,6 +33,7 @@ const QStringList& office_extensions() {
 }
 
 constexpr int kDefaultWidth = 700;
+int g_pending = 0;  // one thread: the event loop's
 
 }  // namespace
 
@@ -43,11 +45,24 @@ struct DocumentRenderer::Pending {
 };
 
 DocumentRenderer::DocumentRenderer(RendererOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), cache_(options_.cache_dir) {
+    : QObject(parent),
+      options_(std::move(options)),
+      cache_(options_.cache_dir),
+      writer_(std::make_unique<QThreadPool>()) {
+  writer_->setMaxThreadCount(1);
   qRegisterMetaType<ism::RenderedPage>("ism::RenderedPage");
 }
 
-DocumentRenderer::~DocumentRenderer() = default;
+DocumentRenderer::~DocumentRenderer() {
+  g_pending -= static_cast<int>(pending_.size());
+  writer_->waitForDone();
+  // A profile made for this process alone (another held the user's) goes with it.
+  if (options_.profile_dir.endsWith(
+          QStringLiteral("/lo-profile-%1").arg(QCoreApplication::applicationPid()))) {
+    helper_.reset();
+    QDir(options_.profile_dir).removeRecursively();
+  }
+}
 
 bool DocumentRenderer::can_render(const QString& extension) {
   const QString ext = extension.toUpper();
@@ -67,6 +82,7 @@ int DocumentRenderer::request(const EmbeddedDocument& document, int page, int wi
   p->page = std::max(1, page);
   p->width = width > 0 ? width : kDefaultWidth;
   pending_.insert(ticket, p);
+  ++g_pending;
   const QString ext = document.extension.toUpper();
   if (!needs_conversion(ext) || cache_.has_pdf(p->key)) {
     // Drawn on the next turn of the event loop, so that every caller sees one path.
@@ -82,7 +98,11 @@ int DocumentRenderer::request(const EmbeddedDocument& document, int page, int wi
   return ticket;
 }
 
-void DocumentRenderer::cancel(int ticket) { pending_.remove(ticket); }
+void DocumentRenderer::cancel(int ticket) {
+  if (pending_.remove(ticket)) --g_pending;
+}
+
+int DocumentRenderer::pending_anywhere() { return g_pending; }
 
 void DocumentRenderer::start_conversion(int ticket) {
   auto job = pending_.value(ticket);
@@ -139,6 +159,7 @@ void DocumentRenderer::conversion_done(const QString& key, bool ok, const QStrin
 
 void DocumentRenderer::finish(int ticket, RenderedPage page) {
   if (!pending_.remove(ticket)) return;
+  --g_pending;
   emit page_ready(ticket, page);
 }
 
@@ -208,7 +229,12 @@ RenderedPage DocumentRenderer::draw(const QString& key, const EmbeddedDocument& 
   QPainter painter(&paper);
   painter.drawImage(0, 0, drawn);
   painter.end();
-  cache_.put_page(key, page, width, paper);
+  // Stored for the next time in the background: the page is shown without waiting for it.
+  if (blocking_ > 0)
+    cache_.put_page(key, page, width, paper);
+  else
+    writer_->start(
+        [cache = cache_, key, page, width, paper] { cache.put_page(key, page, width, paper); });
   out.image = paper;
   out.ok = true;
   return out;
@@ -219,6 +245,8 @@ RenderedPage DocumentRenderer::render_page(const EmbeddedDocument& document, int
   const int limit = time_limit_ms > 0 ? time_limit_ms : options_.time_limit_ms + 5000;
   RenderedPage result;
   bool done = false;
+  // The blocking form's callers (reports, search, the headless commands) read the cache next.
+  ++blocking_;
   QEventLoop loop;
   const int ticket = request(document, page, width);
   auto c = connect(this, &DocumentRenderer::page_ready, &loop, [&](int t, const RenderedPage& p) {
@@ -230,6 +258,7 @@ RenderedPage DocumentRenderer::render_page(const EmbeddedDocument& document, int
   QTimer::singleShot(limit, &loop, &QEventLoop::quit);
   if (!done) loop.exec();
   disconnect(c);
+  --blocking_;
   if (!done) {
     cancel(ticket);
     result.page = page;

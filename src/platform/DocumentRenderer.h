@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -84,6 +85,10 @@ class DocumentRenderer : public QObject {
   std::optional<QStringList> text_of(const EmbeddedDocument& document, QString* error,
                                      int time_limit_ms = 0);
 
+  // Requests not answered yet, of every renderer of the process (the screenshot start waits
+  // for them).
+  static int pending_anywhere();
+
   // Whether the helper runs now, and which engine it uses ("kit", "soffice"; empty before
   // the first conversion). For the headless commands' diagnostics and for tests.
   bool helper_running() const;
@@ -107,6 +112,9 @@ class DocumentRenderer : public QObject {
   std::unique_ptr<RenderHelperProcess> helper_;
   QHash<int, std::shared_ptr<Pending>> pending_;
   int next_ticket_ = 1;
+  // Pages drawn for a window are written to the cache here, after they are shown.
+  std::unique_ptr<QThreadPool> writer_;
+  int blocking_ = 0;
 };
 
 // The options of the program and the headless commands: the cache under temp_dir

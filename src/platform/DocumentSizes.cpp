@@ -9,18 +9,16 @@ DocumentSizeKind size_kind_for_extension(const QString& extension) {
   if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
   static const QStringList pictures{"JPG",  "JPEG", "BMP", "CUR", "ICO", "TIF",
                                     "TIFF", "ANI",  "GIF", "GFA", "PNG"};
-  static const QStringList office{"DOC", "DOCX", "XLS", "XLSX", "RTF", "ODT", "ODS"};
   if (ext == QLatin1String("PDF")) return DocumentSizeKind::Pdf;
   if (pictures.contains(ext)) return DocumentSizeKind::Picture;
-  if (office.contains(ext)) return DocumentSizeKind::Template;
   return DocumentSizeKind::Unlimited;
 }
 
 qint64 size_limit(DocumentSizeKind kind) {
   switch (kind) {
-    case DocumentSizeKind::Template:
-      return 512000;
     case DocumentSizeKind::Picture:
+      return 512000;
+    case DocumentSizeKind::FolderPicture:
       return 1000000;
     case DocumentSizeKind::Pdf:
       return 1024000;
@@ -35,8 +33,8 @@ std::optional<QString> size_refusal(DocumentSizeKind kind, qint64 size) {
   if (limit == 0 || size <= limit) return std::nullopt;
   return QStringLiteral("A Size of the Selected File is Very Big (") + QString::number(size) +
          QStringLiteral(" Bytes)") + QStringLiteral("\r\n") +
-         (kind == DocumentSizeKind::Template ? QStringLiteral("Maximum Size is 500KB")
-                                             : QStringLiteral("Maximum Size is 1MB"));
+         (kind == DocumentSizeKind::Picture ? QStringLiteral("Maximum Size is 500KB")
+                                            : QStringLiteral("Maximum Size is 1MB"));
 }
 
 }  // namespace ism

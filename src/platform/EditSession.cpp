@@ -95,7 +95,10 @@ std::unique_ptr<EditSession> EditSession::start(EmbeddedRecordRef record,
   }
   std::unique_ptr<EditSession> session(
       new EditSession(std::move(record), options, prompter, parent));
-  if (!session->begin(field, *stored)) return nullptr;
+  if (!session->begin(field, *stored)) {
+    session->state_ = State::Failed;  // nothing to store on the way out
+    return nullptr;
+  }
   return session;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 // Two pages of text with Cyrillic, as an RTF file that LibreOffice reads.
 const QByteArray kTwoPages =
-    "{\\rtf1\\ansi\\ansicpg1251\\paperw11906\\paperh16838{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs28 "
+    "{\\rtf1\\ansi\\ansicpg1251\\paperw11906\\paperh16838{\\fonttbl{\\f0 Liberation "
+    "Serif;}}\\f0\\fs28 "
     "\\'cf\\'f0\\'ee\\'e2\\'e5\\'f0\\'ea\\'e0 checklist one\\par\\page second page\\par}";
 
 class DocumentRendererTest : public ::testing::Test {
@@ -55,7 +56,8 @@ TEST_F(DocumentRendererTest, OfficeDocumentRendersThroughLibreOfficeKitAndIsCach
   EXPECT_EQ(QColor(first.image.pixel(2, 2)), QColor(Qt::white));
   bool ink = false;
   for (int y = 0; y < first.image.height() && !ink; y += 3)
-    for (int x = 0; x < first.image.width() && !ink; x += 3) ink = qGray(first.image.pixel(x, y)) < 100;
+    for (int x = 0; x < first.image.width() && !ink; x += 3)
+      ink = qGray(first.image.pixel(x, y)) < 100;
   EXPECT_TRUE(ink);
 
   const RenderedPage again = renderer.render_page(doc, 1, 700);
@@ -72,6 +74,15 @@ TEST_F(DocumentRendererTest, OfficeDocumentRendersThroughLibreOfficeKitAndIsCach
   const auto text = renderer.text_of(doc, &error);
   ASSERT_TRUE(text) << error.toStdString();
   ASSERT_EQ(text->size(), 2);
+  // The PDF it made is a PDF document of its own: drawn directly, without the helper.
+  const auto pdf = renderer.pdf_of(doc, &error);
+  ASSERT_TRUE(pdf);
+  QFile file(*pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  DocumentRenderer pdf_only(options());
+  const RenderedPage drawn = pdf_only.render_page({"PDF", "", file.readAll()}, 2, 500);
+  EXPECT_TRUE(drawn.ok && drawn.page_count == 2);
+  EXPECT_EQ(pdf_only.helper_starts(), 0);
   EXPECT_TRUE(text->at(0).contains(QStringLiteral("Проверка"))) << text->at(0).toStdString();
   EXPECT_TRUE(text->at(1).contains(QStringLiteral("second page")));
 }
@@ -87,7 +98,8 @@ TEST_F(DocumentRendererTest, AsyncRequestAnswersLaterAndSeveralRequestsShareOneC
   EXPECT_TRUE(answers.isEmpty());  // nothing is drawn inside request()
   QElapsedTimer clock;
   clock.start();
-  while (answers.size() < 2 && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (answers.size() < 2 && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(answers.size(), 2);
   EXPECT_TRUE(answers[0].ok && answers[1].ok);
   EXPECT_EQ(renderer.helper_starts(), 1);
@@ -95,11 +107,13 @@ TEST_F(DocumentRendererTest, AsyncRequestAnswersLaterAndSeveralRequestsShareOneC
 
 TEST_F(DocumentRendererTest, UnreadableDocumentGivesAClearErrorAndTheRendererGoesOn) {
   DocumentRenderer renderer(options());
-  const RenderedPage bad = renderer.render_page({"DOCX", "", QByteArray("PK\x03\x04 not really", 16)}, 1, 300);
+  const RenderedPage bad =
+      renderer.render_page({"DOCX", "", QByteArray("PK\x03\x04 not really", 16)}, 1, 300);
   EXPECT_FALSE(bad.ok);
   EXPECT_FALSE(bad.error.isEmpty());
   EXPECT_FALSE(renderer.render_page({"PDF", "", QByteArray("%PDF-1.4 torn")}, 1, 300).ok);
-  EXPECT_FALSE(renderer.render_page({"JPG", "", QByteArray("\xFF\xD8\xFF nothing", 11)}, 1, 300).ok);
+  EXPECT_FALSE(
+      renderer.render_page({"JPG", "", QByteArray("\xFF\xD8\xFF nothing", 11)}, 1, 300).ok);
   EXPECT_TRUE(renderer.render_page({"RTF", "", kTwoPages}, 1, 300).ok);
 }
 
@@ -147,8 +161,9 @@ TEST_F(DocumentRendererTest, WordObjectFromAnOlderInstallationRenders) {
     f.write(kTwoPages);
   }
   QProcess soffice;
-  soffice.start("soffice", {"--headless", "--norestore", "-env:UserInstallation=file://" + dir_.path() + "/so",
-                            "--convert-to", "doc", "--outdir", dir_.path(), rtf});
+  soffice.start("soffice",
+                {"--headless", "--norestore", "-env:UserInstallation=file://" + dir_.path() + "/so",
+                 "--convert-to", "doc", "--outdir", dir_.path(), rtf});
   ASSERT_TRUE(soffice.waitForFinished(120000));
   QFile doc(dir_.path() + "/old.doc");
   ASSERT_TRUE(doc.open(QIODevice::ReadOnly));

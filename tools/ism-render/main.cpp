@@ -144,11 +144,13 @@ int main(int argc, char** argv) {
   // The protocol keeps the original stdout; everything else printed goes to stderr.
   g_out = dup(1);
   dup2(2, 1);
+#ifndef __SANITIZE_ADDRESS__
   if (o.memory_mb > 0) {
     struct rlimit lim {};
     lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(o.memory_mb) << 20;
     setrlimit(RLIMIT_AS, &lim);
   }
+#endif
   std::error_code ec;
   fs::create_directories(o.profile, ec);
 

@@ -21,6 +21,7 @@
 #include "app/ui/Screenshot.h"
 #include "app/ui/Toolbar.h"
 #include "installation/InstallationOffer.h"
+#include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
 #include "search/DemoLibrary.h"
@@ -29,6 +30,9 @@
 namespace ism {
 
 namespace {
+
+// How long a screenshot start waits for pages still being rendered.
+constexpr int kRenderWaitMs = 60000;
 
 // The single-instance windows KORV_EXIT releases, in this order.
 const QStringList kExitOrder{QStringLiteral("ISM"), QStringLiteral("PDFLIST"),
@@ -280,6 +284,9 @@ void Application::take_screenshot_when_drawn() {
     if (watch->returned || modal_up) {
       if (!watch->since_ready.isValid()) watch->since_ready.start();
       if (watch->since_ready.elapsed() < kDrawnAfterMs) return;
+      // Pages still being rendered are waited for, up to a limit, so the picture shows them.
+      if (DocumentRenderer::pending_anywhere() > 0 && watch->since_ready.elapsed() < kRenderWaitMs)
+        return;
       watch->done = true;
       poll->stop();
       poll->deleteLater();

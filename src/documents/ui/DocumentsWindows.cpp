@@ -4,6 +4,8 @@
 
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/PagesWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "references/ui/RefCall.h"
 #include "settings/AppHost.h"
 #include "settings/WindowRegistry.h"
@@ -34,7 +36,28 @@ void register_documents_windows(WindowRegistry& registry) {
     }
     const int year = extra.value(QStringLiteral("year")).toInt(&ok);
     if (ok && year > 0) w->operative_binding().set_year(year);
+    // --select KEY: that template element; --select-doc KEY: that operative document.
+    const QString select = extra.value(QStringLiteral("select")).trimmed();
+    if (!select.isEmpty()) w->select_template_key(select);
+    const QString select_doc = extra.value(QStringLiteral("select-doc")).trimmed();
+    if (!select_doc.isEmpty()) w->operative().refresh_oleuser(select_doc);
     return w;
+  });
+  // The viewers beside the documents window; without it they have nothing to show.
+  registry.add_window(QStringLiteral("pages"), [](AppHost& app, const QString&) -> QWidget* {
+    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
+    if (!ism) return nullptr;
+    auto* w = new PagesWindow(app.globals(), app.prompter(), ism);
+    if (!ism->Check1()->isChecked()) {
+      const QSignalBlocker block(ism->Check1());
+      ism->Check1()->setChecked(true);
+    }
+    return w;
+  });
+  registry.add_window(QStringLiteral("techrep"), [](AppHost& app, const QString&) -> QWidget* {
+    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
+    if (!ism) return nullptr;
+    return new TechrepWindow(app.globals(), app.prompter(), ism);
   });
 
   // The menu items of "Оперативная информация" that act on the open documents window.
@@ -53,6 +76,11 @@ void register_documents_windows(WindowRegistry& registry) {
   on_window("oFormIsm.doc_fold",
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
   on_window("oFormIsm.rename_doc", [](IsmWindow& w, const QStringList&) { w.rename_doc(); });
+  registry.add_command(
+      QStringLiteral("oFormIsm.commandMain1.ComEdit"), [](AppHost& app, const QStringList&) {
+        if (auto* viewer = qobject_cast<TechrepWindow*>(app.form(QStringLiteral("techrep"))))
+          viewer->open_for_editing();
+      });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
 }
 

@@ -10,6 +10,7 @@
 #include "documents/ui/HeaderDialog.h"
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "platform/Prompter.h"
 
 namespace ism {
@@ -45,6 +46,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       // The nonconformities register follows this window's vessel and year.
       if (host_.window_available(QStringLiteral("non_conf")))
         host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
+      break;
+    case C::Row1_ComEDIT:
+      // The shown document opens in its program; saved changes go back into the record.
+      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+        viewer->open_for_editing();
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are

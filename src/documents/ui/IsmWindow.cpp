@@ -16,6 +16,8 @@
 #include "documents/OperativeStore.h"
 #include "documents/TemplateStore.h"
 #include "documents/ui/IsmHost.h"
+#include "documents/ui/PagesWindow.h"
+#include "documents/ui/TechrepWindow.h"
 #include "documents/ui/TreeImages.h"
 #include "platform/Paths.h"
 #include "settings/CommonProcedures.h"
@@ -62,6 +64,18 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
     else if (host_.window_available(QStringLiteral("techrep")))
       host_.DoSinglForm(QStringLiteral("techrep"), false, {});
   };
+  hooks.viewer_show = [this](qint64, const QString& key) {
+    if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+      viewer->refresh_exp(key);
+  };
+  hooks.viewer_kind = [this] {
+    auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep")));
+    return viewer ? viewer->what_show() : QString();
+  };
+  hooks.viewer_window_up = [this](bool up) {
+    if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+      viewer->set_window_up(up);
+  };
   operative_side_ = std::make_unique<OperativeSide>(env_, hooks);
   operative_side_->model().set_images(operative_images());
   operative_binding_ = std::make_unique<OperativeBinding>(
@@ -72,8 +86,14 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
   connect(operative_binding_.get(), &OperativeBinding::command, this,
           &IsmWindow::run_operative_command);
   connect(operative_side_.get(), &OperativeSide::states_changed, this, [this] {
+    const bool moved = mbranch_ != operative_side_->mbranch() || shown_year_ != g_.cur_year_fixt;
     mves_ = operative_side_->mves();
     mbranch_ = operative_side_->mbranch();
+    shown_year_ = g_.cur_year_fixt;
+    // Another vessel or year: the operative document viewer starts again.
+    if (moved)
+      if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+        viewer->init_exp();
     notify();
   });
   operative_side_->open();
@@ -200,9 +220,15 @@ void IsmWindow::set_english(bool english) {
 // --- companions ------------------------------------------------------------------------------
 
 void IsmWindow::init_pic(const QString& mode) {
-  // The pages viewer, the operative document viewer and the nonconformities register follow
-  // this window through the application object once they exist; until then nothing is shown.
-  Q_UNUSED(mode);
+  // The pages viewer follows the selection: a new element starts at its first page, a new
+  // base or section also re-establishes the display kind; the operative document viewer
+  // starts again after a base or section change.
+  const bool detail = mode.trimmed().toUpper() == QLatin1String("DETAIL");
+  if (auto* pages = qobject_cast<PagesWindow*>(host_.form(QStringLiteral("pages"))))
+    pages->init_f(false, !detail);
+  if (!detail)
+    if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
+      viewer->init_exp();
   notify();
 }
 

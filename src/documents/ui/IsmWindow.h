@@ -172,6 +172,7 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   QString mves_;
   QString mbranch_;
   QString dir_klas_;
+  QString shown_year_;  // the year the operative document viewer was last started for
   QString fil_doc_;
   QString fil_ext_;
   bool placed_ = false;
