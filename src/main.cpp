@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/ApplicationOptions.h"
@@ -23,12 +24,28 @@ void usage() {
                "usage: ism [--ship] [--installation DIR] [USER]\n"
                "       ism [--ship] [--installation DIR] --user USER --screenshot FILE "
                "[--open WINDOW[:ARG]]... [--yes]\n"
-               "The password of a non-interactive start comes from ISM_PASSWORD.\n");
+               "\n"
+               "  --ship                the installation runs on board (as when started as rud_ized)\n"
+               "  --installation DIR    the installation directory (default $ISM_HOME, else\n"
+               "                        $XDG_DATA_HOME/ism)\n"
+               "  --user NAME           the user of a non-interactive start\n"
+               "  --screenshot FILE     log in, open the --open windows, save a PNG picture, exit\n"
+               "  --open NAME[:ARG]     open a window or run a command after the login\n"
+               "  --yes                 a non-interactive start answers its questions Yes\n"
+               "  --help                this text\n"
+               "The password of a non-interactive start comes from ISM_PASSWORD. See ism(1).\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help needs no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage();
+      return 0;
+    }
+  }
   QApplication qapp(argc, argv);
   qapp.setApplicationName(QStringLiteral("ism"));
   const QStringList args = qapp.arguments();

@@ -24,7 +24,8 @@ QString find_unpack_helper(const QString& configured) {
   if (QCoreApplication::instance() == nullptr) return {};
   const QString dir = QCoreApplication::applicationDirPath();
   for (const QString& candidate :
-       {dir + QStringLiteral("/ism-unpack"), dir + QStringLiteral("/../tools/ism-unpack")}) {
+       {dir + QStringLiteral("/ism-unpack"), dir + QStringLiteral("/../libexec/ism/ism-unpack"),
+        dir + QStringLiteral("/../tools/ism-unpack")}) {
     if (QFileInfo(candidate).isExecutable()) return QFileInfo(candidate).canonicalFilePath();
   }
   return {};

@@ -24,8 +24,8 @@ class BuiltinArchiver final : public Archiver {
   QString helper_;
 };
 
-// Where the sandbox helper lies: the configured path, else "ism-unpack" beside the program or
-// in the build tree's tools directory; empty when there is none.
+// Where the sandbox helper lies: the configured path, else "ism-unpack" beside the program, in
+// the installed tree's libexec/ism, or in the build tree's tools directory; empty when none.
 QString find_unpack_helper(const QString& configured);
 
 }  // namespace ism

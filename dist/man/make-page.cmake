@@ -1,0 +1,27 @@
+# Writes a manual page from its source, with the COMMANDS section made from the tool's own
+# --help, so that the page lists exactly the sub-commands the tool has, then compresses it.
+#   cmake -DTOOL=... -DSOURCE=... -DOUTPUT=... -P make-page.cmake
+execute_process(COMMAND ${TOOL} --help OUTPUT_VARIABLE help ERROR_VARIABLE ignored
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} --help failed")
+endif()
+string(REGEX REPLACE ".*Subcommands:\n" "" commands "${help}")
+string(REPLACE "\n" ";" lines "${commands}")
+set(section "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^  ([a-z0-9-]+) +(.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    string(REPLACE "\\" "\\\\" text "${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "^-" "\\\\-" text "${text}")
+    string(APPEND section ".TP\n.B ${name}\n${text}\n")
+  endif()
+endforeach()
+file(READ ${SOURCE} page)
+string(REPLACE "@COMMANDS@" "${section}" page "${page}")
+string(REGEX REPLACE "\n$" "" page "${page}")
+file(WRITE ${OUTPUT} "${page}\n")
+execute_process(COMMAND gzip -9nf ${OUTPUT} RESULT_VARIABLE zipped)
+if(NOT zipped EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUTPUT} failed")
+endif()
