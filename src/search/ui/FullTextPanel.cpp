@@ -100,6 +100,8 @@ bool FullTextPanel::start_update() {
     connect(update_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus) {
       state_->setText(code == 0 ? QStringLiteral("Индекс готов")
                                 : QStringLiteral("Индекс не обновлён"));
+      // What was stored meanwhile is in the index now: the last search is run again.
+      if (code == 0 && !box_->text().trimmed().isEmpty()) list_hits();
     });
   }
   state_->setText(QStringLiteral("Индекс обновляется..."));
@@ -109,24 +111,28 @@ bool FullTextPanel::start_update() {
 }
 
 void FullTextPanel::search() {
+  if (list_hits()) start_update();  // documents stored meanwhile, then the hits again
+}
+
+bool FullTextPanel::list_hits() {
   hits_.clear();
   list_->clear();
   auto index = FullTextIndex::open_readonly(full_text_dir(app_.globals()));
   if (!index) {
     state_->setText(QStringLiteral("Индекс ещё строится ..."));
     start_update();
-    return;
+    return false;
   }
   auto hits = index->search(box_->text(), 50);
   if (!hits) {
     app_.prompter().message(QString::fromStdString(hits.error().message), Icon::Stop);
-    return;
+    return false;
   }
   hits_ = std::move(*hits);
   for (const FullTextHit& h : hits_)
     new QTreeWidgetItem(list_, {hit_place_text(h.place), h.place.name, h.snippet});
   if (!hits_.empty()) list_->setCurrentItem(list_->topLevelItem(0));
-  start_update();  // documents stored meanwhile are found by the next search
+  return true;
 }
 
 bool FullTextPanel::open_hit(int row) {

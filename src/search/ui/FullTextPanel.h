@@ -28,8 +28,11 @@ class FullTextPanel final : public QWidget {
   explicit FullTextPanel(AppHost& app, QWidget* parent = nullptr);
   ~FullTextPanel() override;
 
-  // Searches for the words in the box and lists the hits.
+  // Searches for the words in the box and lists the hits; the index is then updated in the
+  // background and the hits listed again.
   void search();
+  // Lists the hits of the index as it is; false when there is none yet.
+  bool list_hits();
   bool open_hit(int row);
   // Starts the background update unless one is running; false when the helper is missing.
   bool start_update();

@@ -3,8 +3,13 @@
 // operative document and a library PDF; a document stored after the index was built; the
 // index deleted and rebuilt. The demo is cut down to a few documents of each kind so that
 // LibreOffice reads only those.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include "documents/ui/IsmWindow.h"
 #include "installation/DocxWriter.h"
@@ -14,6 +19,7 @@
 #include "search/FullTextIndex.h"
 #include "search/FullTextUpdate.h"
 #include "search/LibraryPlaces.h"
+#include "search/ui/FullTextPanel.h"
 #include "search/ui/GoToPlace.h"
 #include "search/ui/PdfList.h"
 #include "search/ui/SearchFixture.h"
@@ -167,6 +173,24 @@ TEST_F(FullTextTest, ADeletedIndexIsRebuilt) {
   EXPECT_GT(rebuilt->indexed, 0);
   EXPECT_TRUE(has_kind(find(QStringLiteral("drill")), "library"));
   EXPECT_TRUE(has_kind(find(QStringLiteral("судна")), "document"));
+}
+
+TEST_F(FullTextTest, TheSearchBoxUpdatesTheIndexInTheBackgroundAndListsTheHits) {
+  ASSERT_TRUE(QDir(full_text_dir(fixture_->g)).removeRecursively());
+  FullTextPanel panel(*fixture_->host);
+  panel.box()->setText(QStringLiteral("Drills"));
+  panel.search();  // no index yet: the helper builds it
+  EXPECT_TRUE(panel.updating());
+  QElapsedTimer t;
+  t.start();
+  while (panel.updating() && t.elapsed() < 60000) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel.state()->text(), QStringLiteral("Индекс готов"));
+  panel.search();
+  ASSERT_FALSE(panel.hits().empty());
+  EXPECT_EQ(panel.list()->topLevelItemCount(), static_cast<int>(panel.hits().size()));
+  EXPECT_TRUE(has_kind(panel.hits(), "library"));
+  while (panel.updating() && t.elapsed() < 60000) QCoreApplication::processEvents();
 }
 
 TEST_F(FullTextTest, ChoosingAHitGoesToItsPlace) {

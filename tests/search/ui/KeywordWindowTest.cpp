@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "documents/ui/IsmWindow.h"
+#include "documents/ui/PagesWindow.h"
 #include "search/Keywords.h"
 #include "search/ui/FindList.h"
 #include "search/ui/SearchFixture.h"
@@ -45,6 +46,29 @@ TEST_F(KeywordWindowTest, TypingSelectsAKeywordAndItsLinkLeadsToTheElement) {
   ism->resize(304, 700);
   ism->grab().save(QStringLiteral("/tmp/ism-search-goto.png"));
   w->grab().save(QStringLiteral("/tmp/ism-search-keywords.png"));
+}
+
+TEST_F(KeywordWindowTest, ALinkToALaterPageTurnsThePagesViewerThere) {
+  FindList* w = open("ADM");
+  ASSERT_TRUE(w);
+  // The first linked element with more than one page, linked again at its last page.
+  for (const Keyword& k : w->keywords()) {
+    auto links = keyword_links(*env, k.code);
+    ASSERT_TRUE(links.ok());
+    for (KeywordLink link : *links) {
+      ASSERT_TRUE(w->go_to(link));
+      auto* pages = qobject_cast<PagesWindow*>(host->form(QStringLiteral("pages")));
+      ASSERT_TRUE(pages) << "the pages viewer opens with the document";
+      if (pages->maxpage() < 2) continue;
+      link.page = pages->maxpage();
+      ASSERT_TRUE(w->go_to(link));
+      EXPECT_EQ(pages->page(), link.page);
+      pages->resize(560, 700);
+      pages->grab().save(QStringLiteral("/tmp/ism-search-pages.png"));
+      return;
+    }
+  }
+  GTEST_SKIP() << "no linked element of the demo has two pages";
 }
 
 TEST_F(KeywordWindowTest, ALinkToAMissingElementSaysSo) {
