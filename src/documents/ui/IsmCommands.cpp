@@ -47,6 +47,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       if (host_.window_available(QStringLiteral("non_conf")))
         host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
+    case C::Row1_ComSend:
+      // Find in the tree of operative documents (find_det).
+      if (host_.window_available(QStringLiteral("find_det")))
+        host_.DoSinglForm(QStringLiteral("find_det"), false, QStringLiteral("ISM"));
+      break;
     case C::Row1_ComEDIT:
       // The shown document opens in its program; saved changes go back into the record.
       if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))

@@ -39,23 +39,33 @@ FindTarget operative_target(IsmWindow* ism) {
           }};
 }
 
-void find_det(AppHost& app, const QString& owner) {
+// The dialog on the tree of its owner, or nullptr (after saying why) when the owner is closed.
+FindDet* make_find_det(AppHost& app, const QString& owner) {
   if (owner.trimmed().toUpper() == QLatin1String("PDFLIST")) {
-    if (auto* w = qobject_cast<PdfList*>(app.form(QStringLiteral("PdfList")))) w->open_find();
-    return;
+    auto* w = qobject_cast<PdfList*>(app.form(QStringLiteral("PdfList")));
+    if (!w) return nullptr;
+    auto* d = new FindDet({[w] { return w->find_texts(); }, [w](int p) { w->find_select(p); }},
+                          app.dialog_parent());
+    d->move(w->mapToGlobal(QPoint(10, 10)));
+    return d;
   }
   auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
   if (!ism) {
     app.prompter().message(QString::fromUtf8(kCallDocuments), Icon::Stop);
-    return;
+    return nullptr;
   }
-  FindDet dialog(operative_target(ism), app.dialog_parent());
+  auto* d = new FindDet(operative_target(ism), app.dialog_parent());
   const QPoint corner = ism->mapToGlobal(QPoint(0, 300));
-  dialog.move(corner.x() >= dialog.sizeHint().width() ? corner.x() - dialog.sizeHint().width()
-                                                      : corner.x() + ism->width(),
-              corner.y());
+  const int width = d->sizeHint().width();
+  d->move(corner.x() >= width ? corner.x() - width : corner.x() + ism->width(), corner.y());
+  return d;
+}
+
+void find_det(AppHost& app, const QString& owner) {
+  std::unique_ptr<FindDet> dialog(make_find_det(app, owner));
+  if (!dialog) return;
   app.prev_close(false);
-  dialog.exec();
+  dialog->exec();
   app.prev_close(true);
 }
 
@@ -111,6 +121,12 @@ void register_search_windows(WindowRegistry& r, std::function<void(AppHost&)> sa
                });
   r.add_command(QStringLiteral("find_det"),
                 [](AppHost& app, const QStringList& args) { find_det(app, args.value(0)); });
+  // The same as a window of the application object, for the documents window's find button.
+  r.add_window(QStringLiteral("find_det"), [](AppHost& app, const QString& mode) -> QWidget* {
+    FindDet* d = make_find_det(app, mode);
+    if (d) QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+    return d;
+  });
   r.add_command(QStringLiteral("ed_seek"), [](AppHost& app, const QStringList&) { ed_seek(app); });
 }
 
