@@ -16,6 +16,7 @@
 #include "installation/Installation.h"
 #include "installation/InstallationTable.h"
 #include "platform/Paths.h"
+#include "search/DemoTrim.h"
 #include "search/FullTextIndex.h"
 #include "search/FullTextUpdate.h"
 #include "search/LibraryPlaces.h"
@@ -28,44 +29,11 @@
 namespace ism::test {
 namespace {
 
-// Marks deleted every record holding a general field beyond the first `keep` of the table.
-void keep_only(const QString& path, int keep) {
-  auto t = xbase::Table::open(path.toStdString(), {});
-  ASSERT_TRUE(t.ok()) << path.toStdString();
-  int g = -1;
-  for (size_t i = 0; i < (*t)->fields().size(); ++i)
-    if ((*t)->fields()[i].type == xbase::FieldType::General) g = static_cast<int>(i);
-  if (g < 0) return;
-  int kept = 0;
-  for (auto st = (*t)->top(); st.ok() && !(*t)->eof(); st = (*t)->skip(1)) {
-    auto b = (*t)->get_bytes(g);
-    if (!b || b->empty()) continue;
-    if (++kept > keep) {
-      ASSERT_TRUE((*t)->set_deleted(true).ok());
-    }
-  }
-  ASSERT_TRUE((*t)->flush().ok());
-}
-
 class FullTextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     fixture_ = new SearchInstallation();
-    Globals& g = fixture_->g;
-    // One page document in each section of the company base, none elsewhere; two documents
-    // in each operative year.
-    for (int base = 1; base <= 5; ++base) {
-      const QDir dir(trim_right(g.base_dir(base)));
-      for (const QString& f :
-           dir.entryList({QStringLiteral("DOCUM*.DBF"), QStringLiteral("docum*.dbf")}))
-        keep_only(dir.filePath(f), base == 1 ? 1 : 0);
-    }
-    QDir user(trim_right(g.SPR_user));
-    for (const QString& b : user.entryList({QStringLiteral("BR_*")}, QDir::Dirs))
-      for (const QString& y : QDir(user.filePath(b)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (auto p =
-                find_path(join_path(user.filePath(b + u'/' + y), QStringLiteral("USERDOCS.DBF"))))
-          keep_only(*p, 2);
+    trim_demo(fixture_->root);
   }
   static void TearDownTestSuite() {
     delete fixture_;
