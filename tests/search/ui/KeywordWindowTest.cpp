@@ -7,6 +7,7 @@
 
 #include "documents/ui/IsmWindow.h"
 #include "documents/ui/PagesWindow.h"
+#include "search/HeadKeywords.h"
 #include "search/Keywords.h"
 #include "search/ui/FindList.h"
 #include "search/ui/SearchFixture.h"
@@ -159,6 +160,17 @@ TEST_F(KeywordWindowTest, LookUpModeHidesTheEditorsAndCoversASingleLink) {
     }
   }
   GTEST_SKIP() << "the demo has no keyword with a single link";
+}
+
+TEST_F(KeywordWindowTest, TheSearchWordsOfAManualAreThoseOfItsRoot) {
+  g.dir_bas = g.dir_bas2;
+  const QString section = QStringLiteral("   2");
+  ASSERT_TRUE(read_lexseek(*env, section).ok());
+  ASSERT_TRUE(write_lexseek(*env, section, QStringLiteral("тревога учения drill")).ok());
+  EXPECT_EQ(*read_lexseek(*env, section), QStringLiteral("тревога учения drill"));
+  EXPECT_NE(*read_lexseek(*env, QStringLiteral("   1")), QStringLiteral("тревога учения drill"));
+  g.dir_bas = g.dir_bas1;
+  EXPECT_NE(*read_lexseek(*env, section), QStringLiteral("тревога учения drill"));
 }
 
 }  // namespace
