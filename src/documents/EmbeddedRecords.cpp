@@ -1,5 +1,11 @@
 #include "documents/EmbeddedRecords.h"
 
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -136,6 +142,48 @@ EmbeddedRecordRef template_page_ref(DataEnv& env, int section, const QString& ke
   return make_ref(env, where, path,
                   code + pad_key(wanted) + QString::number(page).rightJustified(3, u'0'),
                   QStringLiteral("%1, page %2").arg(wanted).arg(page));
+}
+
+QStringList tidy_leftover_edits(const QString& temp_dir) {
+  QStringList kept;
+  for (const QString& file : leftover_edit_files(temp_dir)) {
+    const QDir dir = QFileInfo(file).absoluteDir();
+    // "E<time>-<pid>": a session of a program that still runs is not ours to judge.
+    const qint64 pid = dir.dirName().section(u'-', -1).toLongLong();
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0) continue;
+    QFile note(dir.filePath(QStringLiteral("record.txt")));
+    QString table, key;
+    if (note.open(QIODevice::ReadOnly | QIODevice::Text))
+      for (const QString& line : QString::fromUtf8(note.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("table: "))) table = line.mid(7);
+        if (line.startsWith(QLatin1String("record: "))) key = line.mid(8).trimmed();
+      }
+    bool same = false;
+    if (QFileInfo(table).fileName().compare(QLatin1String("userdocs.dbf"), Qt::CaseInsensitive) ==
+        0) {
+      xbase::OpenOptions read_only;
+      read_only.read_only = true;
+      if (auto t = xbase::Table::open(table.toStdString(), read_only)) {
+        xbase::Table& records = **t;
+        const int k = records.field_index("doc_key"), g = records.field_index("doc_g");
+        for (auto st = records.top(); st.ok() && !records.eof() && g >= 0; st = records.skip(1)) {
+          if (text(records, k).trimmed() != key) continue;
+          auto stored = records.get_bytes(g);
+          QFile edited(file);
+          if (stored && edited.open(QIODevice::ReadOnly)) {
+            const DecodedField field = decode_general_field(QByteArray::fromStdString(*stored));
+            same = field.ok() && field.document->bytes == edited.readAll();
+          }
+          break;
+        }
+      }
+    }
+    if (same)
+      QDir(dir).removeRecursively();
+    else
+      kept << file;
+  }
+  return kept;
 }
 
 }  // namespace ism

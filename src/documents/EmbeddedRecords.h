@@ -18,4 +18,10 @@ EmbeddedRecordRef operative_document_ref(DataEnv& env, const QString& key);
 // The page document of page `page` of element key of section n of the current base.
 EmbeddedRecordRef template_page_ref(DataEnv& env, int section, const QString& key, int page);
 
+// After a crash: the edit directories left under temp_dir (see leftover_edit_files) whose
+// program has ended. A directory whose edited file is what its operative document's record
+// holds is removed (nothing was lost); the others are kept and their files returned, for the
+// user to be told where the unsaved work is.
+QStringList tidy_leftover_edits(const QString& temp_dir);
+
 }  // namespace ism

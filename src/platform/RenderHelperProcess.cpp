@@ -19,9 +19,10 @@ QString helper_program(const RendererOptions& options) {
   if (!options.helper.isEmpty()) return options.helper;
   const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/ism-render");
   if (QFileInfo::exists(beside)) return beside;
-  // The build tree keeps the tools apart from the program and the tests.
-  for (const char* rel :
-       {"/../tools/ism-render", "/../../tools/ism-render", "/../../../tools/ism-render"}) {
+  // Installed, the helper lives in libexec; the build tree keeps the tools apart from the
+  // program and the tests.
+  for (const char* rel : {"/../libexec/ism/ism-render", "/../tools/ism-render",
+                          "/../../tools/ism-render", "/../../../tools/ism-render"}) {
     const QString p = QCoreApplication::applicationDirPath() + QLatin1String(rel);
     if (QFileInfo::exists(p)) return QFileInfo(p).canonicalFilePath();
   }
@@ -35,7 +36,8 @@ RenderHelperProcess::RenderHelperProcess(const RendererOptions& options, QObject
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, [this] {
-    const int limit_ms = queue_.empty() ? 0 : (ready_ ? queue_.front().time_limit_ms : kStartLimitMs);
+    const int limit_ms =
+        queue_.empty() ? 0 : (ready_ ? queue_.front().time_limit_ms : kStartLimitMs);
     const int seconds = std::max(1, (limit_ms + 999) / 1000);
     fail_current(
         ready_ ? QStringLiteral("The document could not be rendered within %1 s.").arg(seconds)

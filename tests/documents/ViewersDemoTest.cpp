@@ -317,5 +317,28 @@ TEST_F(ViewersDemoTest, WhileOneWorkstationEditsADocumentAnotherCanNeitherEditNo
             QByteArray("{\\rtf1 edited}"));
 }
 
+TEST_F(ViewersDemoTest, AfterACrashEditsAlreadyStoredAreTidiedAndTheOthersKept) {
+  const QByteArray stored =
+      decode_general_field(read_shown_document(*env_, doc_a_).doc_g).document->bytes;
+  // Left by programs that have ended (process numbers no program has here).
+  auto leave = [&](const QString& name, const QByteArray& bytes) {
+    const QString dir = g_.dir_tmp + QStringLiteral("/E%1-%2").arg(name).arg(3999990 + name.size());
+    QDir().mkpath(dir);
+    QFile note(dir + "/record.txt");
+    EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(("table: " + userdocs() + "\nrecord: " + doc_a_ + "\n").toUtf8());
+    QFile file(dir + "/doc.docx");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return dir + "/doc.docx";
+  };
+  const QString same = leave("20260101000000001", stored);
+  const QString changed = leave("20260101000000002x", stored + "more");
+  const QStringList kept = tidy_leftover_edits(g_.dir_tmp);
+  EXPECT_EQ(kept, QStringList{changed});
+  EXPECT_FALSE(QFile::exists(same));
+  EXPECT_TRUE(QFile::exists(changed));
+}
+
 }  // namespace
 }  // namespace ism

@@ -142,6 +142,15 @@ TEST_F(DocumentRendererTest, HungOrCrashedHelperIsRestartedForTheNextDocument) {
   EXPECT_TRUE(real.render_page({"RTF", "", kTwoPages}, 1, 300).ok);
 }
 
+TEST_F(DocumentRendererTest, AHelperOverItsMemoryLimitFailsTheDocumentWithAMessage) {
+  RendererOptions o = options();
+  o.memory_limit_mb = 300;  // far below what LibreOffice needs to load a document
+  DocumentRenderer starved(o);
+  const RenderedPage page = starved.render_page({"RTF", "", kTwoPages}, 1, 300);
+  EXPECT_FALSE(page.ok);
+  EXPECT_FALSE(page.error.isEmpty());
+}
+
 TEST_F(DocumentRendererTest, WithoutLibreOfficeKitSofficeConvertsUnderAPrivateProfile) {
   RendererOptions o = options();
   o.use_kit = false;

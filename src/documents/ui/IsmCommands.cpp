@@ -42,11 +42,6 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_ComDelMail:
       del_income();
       break;
-    case C::Row2_ComNConf:
-      // The nonconformities register follows this window's vessel and year.
-      if (host_.window_available(QStringLiteral("non_conf")))
-        host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
-      break;
     case C::Row1_ComSend:
       // Find in the tree of operative documents (find_det).
       if (host_.window_available(QStringLiteral("find_det")))
@@ -56,6 +51,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       // The shown document opens in its program; saved changes go back into the record.
       if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
         viewer->open_for_editing();
+      break;
+    case C::Row2_ComNConf:
+      // The nonconformities register follows this window's vessel and year.
+      if (host_.window_available(QStringLiteral("non_conf")))
+        host_.DoSinglForm(QStringLiteral("non_conf"), false, {});
       break;
     default:
       // Move & Copy, the editor, the find dialog, the outgoing folder and the register are

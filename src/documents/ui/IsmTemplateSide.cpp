@@ -52,6 +52,7 @@ bool IsmWindow::select_template_key(const QString& key) {
   if (template_model_.node_of(index) == 0) oleTree_->expand(index);
   oleTree_->scrollTo(index);
   init_f();
+  init_pic(QStringLiteral("DETAIL"));  // the pages viewer, when open, shows the element
   return true;
 }
 

@@ -51,6 +51,19 @@ TechrepWindow::TechrepWindow(Globals& g, Prompter& prompter, IsmWindow* source, 
   layout->addWidget(Oleimage1_);
   connect(&renderer_, &DocumentRenderer::page_ready, this, &TechrepWindow::show_rendered);
   fil_doc_ = join_path(g_.dir_tmp.trimmed(), QStringLiteral("I") + NAME_TMP(SystemClock()));
+  // Once a run: edits that a crash left unstored are pointed out, the rest tidied away.
+  static bool tidied = false;
+  if (!tidied) {
+    tidied = true;
+    const QStringList kept = tidy_leftover_edits(g_.dir_tmp.trimmed());
+    if (!kept.isEmpty())
+      prompter_.message(
+          QStringLiteral(
+              "Files edited when the program last ended may hold changes that are not stored; "
+              "they are kept in:") +
+              QStringLiteral("\r\n") + kept.mid(0, 10).join(QStringLiteral("\r\n")),
+          Icon::Information);
+  }
   init_exp();
 }
 
