@@ -51,18 +51,19 @@ xbase::Status fill_demo_library(DataEnv& env) {
 
   // One document for each key area: its requirements in both languages.
   for (const demo::KeyArea& a : demo::key_areas()) {
+    const QString area = from(a.kod_typ).trimmed();  // as typed, right-aligned
     QString html =
         QStringLiteral("<h2>Кодекс ISM. Раздел %1. %2</h2><h3>ISM Code. Section %1. %3</h3>")
-            .arg(from(a.kod_typ), escaped(from(a.name_ru)), escaped(from(a.name_en)));
+            .arg(area, escaped(from(a.name_ru)), escaped(from(a.name_en)));
     for (const demo::Factor& f : demo::factors()) {
       if (QString::fromUtf8(f.kod_typ) != QString::fromUtf8(a.kod_typ)) continue;
       html += QStringLiteral("<p><b>%1.%2</b> %3<br/><i>%4</i></p>")
-                  .arg(from(f.kod_typ), from(f.name_ism), escaped(from(f.text_ru)),
+                  .arg(area, from(f.name_ism).trimmed(), escaped(from(f.text_ru)),
                        escaped(from(f.text_en)));
     }
-    const QString file = work.filePath(QStringLiteral("ISM_Code_%1.pdf").arg(from(a.kod_typ)));
+    const QString file = work.filePath(QStringLiteral("ISM_Code_%1.pdf").arg(area));
     const QString title =
-        QStringLiteral("%1. %2").arg(from(a.kod_typ).rightJustified(2, u'0'), from(a.name_ru));
+        QStringLiteral("%1. %2").arg(area.rightJustified(2, u'0'), from(a.name_ru));
     if (!write_pdf(file, title, html))
       return xbase::make_error(xbase::ErrorKind::Io, "a demo PDF cannot be written");
     auto key = library.add_document(title, file, *code);

@@ -146,7 +146,7 @@ TEST_F(FullTextTest, ADeletedIndexIsRebuilt) {
 TEST_F(FullTextTest, TheSearchBoxUpdatesTheIndexInTheBackgroundAndListsTheHits) {
   ASSERT_TRUE(QDir(full_text_dir(fixture_->g)).removeRecursively());
   FullTextPanel panel(*fixture_->host);
-  panel.box()->setText(QStringLiteral("Drills"));
+  panel.box()->setText(QStringLiteral("Drills"));  // capitals, another form
   panel.search();  // no index yet: the helper builds it
   EXPECT_TRUE(panel.updating());
   QElapsedTimer t;
@@ -158,6 +158,8 @@ TEST_F(FullTextTest, TheSearchBoxUpdatesTheIndexInTheBackgroundAndListsTheHits) 
   ASSERT_FALSE(panel.hits().empty());
   EXPECT_EQ(panel.list()->topLevelItemCount(), static_cast<int>(panel.hits().size()));
   EXPECT_TRUE(has_kind(panel.hits(), "library"));
+  panel.resize(700, 400);
+  panel.grab().save(QStringLiteral("/tmp/ism-search-panel.png"));
   while (panel.updating() && t.elapsed() < 60000) QCoreApplication::processEvents();
 }
 
