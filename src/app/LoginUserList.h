@@ -10,6 +10,9 @@ class TableUserList final : public UserList {
  public:
   explicit TableUserList(QString references_dir) : dir_(std::move(references_dir)) {}
   std::optional<UserEntry> find(const QString& name, bool& ok) override;
+  // The first row whose rights level is the administrator's (7): who the headless tools act
+  // as when no user is named.
+  std::optional<UserEntry> administrator(bool& ok);
 
  private:
   QString dir_;

@@ -26,11 +26,6 @@ QString deleted_documents(qint64 count) {
   return verb + u' ' + QString::number(count) + u' ' + noun + QStringLiteral(" ...");
 }
 
-QString file_too_big(qint64 size, const QString& maximum) {
-  return QStringLiteral("A Size of the Selected File is Very Big (") + QString::number(size) +
-         QStringLiteral(" Bytes)\nMaximum Size is ") + maximum;
-}
-
 QString not_a_pdf(const QString& path) {
   return QStringLiteral("The File ") + path + QStringLiteral(" Is Not a PDF Document ...");
 }

@@ -16,7 +16,6 @@ Plural russian_plural(qint64 count);
 QString deleted_documents(qint64 count);
 
 // Chosen files.
-QString file_too_big(qint64 size, const QString& maximum);  // maximum: "500KB", "1MB"
 QString not_a_pdf(const QString& path);
 QString template_file_missing(const QString& path);
 

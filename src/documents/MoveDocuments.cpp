@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "data/ErrLock.h"
+#include "data/UserJournal.h"
 #include "documents/DocumentMessages.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeKeys.h"
@@ -336,7 +337,17 @@ CommandResult move_documents(DataEnv& env, const MoveRequest& request) {
   }
   src.release();
   if (local) (void)to.unlock_all();
-  // The user journal takes this step (TO_JOUR) where it is recorded.
+  if (ok) {
+    const QString target =
+        (request.to_vessel.trimmed().isEmpty() ? QString() : request.to_vessel.trimmed() + u' ') +
+        request.to_year.trimmed();
+    for (const Row& row : rows)
+      if (row.top)
+        TO_JOUR(env,
+                (request.copy ? QStringLiteral("Copy ") : QStringLiteral("Move ")) +
+                    row.record->doc_note.trimmed() + QStringLiteral(" -> ") + target,
+                request.branch);
+  }
   return outcome(ok ? Outcome::Done : Outcome::Failed, select, written);
 }
 

@@ -6,8 +6,10 @@
 
 #include "data/KeyAllocator.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentMessages.h"
+#include "platform/DocumentSizes.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeKeys.h"
 #include "documents/OperativeRecordWriter.h"
@@ -48,22 +50,15 @@ QString extension_of(const QString& path) {
 QString chosen_file_refusal(const QString& path, ChosenFile kind) {
   const QFileInfo info(path);
   if (!info.isFile()) return {};
-  const qint64 size = info.size();
-  switch (kind) {
-    case ChosenFile::Picture:
-      if (size > kPictureLimit) return docmsg::file_too_big(size, QStringLiteral("500KB"));
-      break;
-    case ChosenFile::FolderPicture:
-      if (size > kFolderPictureLimit) return docmsg::file_too_big(size, QStringLiteral("1MB"));
-      break;
-    case ChosenFile::Pdf: {
-      if (size > kPdfLimit) return docmsg::file_too_big(size, QStringLiteral("1MB"));
-      // A file that is not a PDF would be stored as one and never open in the viewer.
-      QFile f(path);
-      if (!f.open(QIODevice::ReadOnly) || !f.read(1024).contains("%PDF-"))
-        return docmsg::not_a_pdf(path);
-      break;
-    }
+  const DocumentSizeKind limit = kind == ChosenFile::Picture         ? DocumentSizeKind::Picture
+                                 : kind == ChosenFile::FolderPicture ? DocumentSizeKind::FolderPicture
+                                                                     : DocumentSizeKind::Pdf;
+  if (const auto refusal = size_refusal(limit, info.size())) return *refusal;
+  if (kind == ChosenFile::Pdf) {
+    // A file that is not a PDF would be stored as one and never open in the viewer.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(1024).contains("%PDF-"))
+      return docmsg::not_a_pdf(path);
   }
   return {};
 }
@@ -200,8 +195,9 @@ CommandResult OperativeCommands::add(const HeaderBuffer& buffer, const HeaderPla
   const bool written = w.finish();
   if (!content && needs_file)
     env_.prompter.message(docmsg::template_file_missing(file_path), Icon::Stop);
-  // The user journal takes this step (TO_JOUR) where it is recorded.
   if (!written) return result(Outcome::Failed, *key);
+  journal(kind == QLatin1String("F") ? "New Folder " : "New Document ", buffer.doc_note,
+          buffer.doc_numb);
   return result(Outcome::Done, *key);
 }
 
@@ -226,7 +222,18 @@ CommandResult OperativeCommands::edit(const QString& key, const HeaderBuffer& bu
   }
   w.set_number("num_dp", buffer.num_dp);
   if (!w.finish()) return result(Outcome::Failed);
+  if (buffer.name_editable() && buffer.doc_note.trimmed() != r->doc_note.trimmed())
+    journal("Rename ", r->doc_note.trimmed() + QStringLiteral(" -> ") + buffer.doc_note.trimmed());
+  else
+    journal("Edit Header ", r->doc_note, buffer.is_folder() ? QString() : buffer.doc_numb);
   return result(Outcome::Done, key.trimmed());
+}
+
+void OperativeCommands::journal(const char* verb, const QString& name,
+                                const QString& number) const {
+  QString text = QString::fromLatin1(verb) + name.trimmed();
+  if (!number.trimmed().isEmpty()) text += u' ' + number.trimmed();
+  TO_JOUR(env_, text, branch_);
 }
 
 // --- commands ---------------------------------------------------------------------------------
@@ -319,8 +326,8 @@ CommandResult OperativeCommands::remove(const QString& key) {
     return result(Outcome::Refused);
   }
   w.set_deleted();
-  // The user journal takes this step (TO_JOUR) where it is recorded.
   if (!w.finish()) return result(Outcome::Failed);
+  journal(r->is_folder() ? "Delete Folder " : "Delete Document ", r->doc_note, r->doc_numb);
   return result(Outcome::Done, select, 1);
 }
 
@@ -384,7 +391,7 @@ CommandResult OperativeCommands::clear_incoming() {
     if (w.flush()) ++deleted;
   }
   w.release();
-  // The user journal takes this step (TO_JOUR) where it is recorded.
+  if (deleted > 0) journal("Clear Incoming ", caption, QStringLiteral("(%1)").arg(deleted));
   if (deleted > 0) env_.prompter.message(docmsg::deleted_documents(deleted), Icon::Information);
   return result(deleted == static_cast<qint64>(below.size()) ? Outcome::Done : Outcome::Failed,
                 incoming->doc_key.trimmed(), deleted);

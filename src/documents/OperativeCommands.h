@@ -27,16 +27,11 @@
 
 namespace ism {
 
-// Size limits of chosen files, in bytes.
-inline constexpr qint64 kPictureLimit = 512000;
-inline constexpr qint64 kPdfLimit = 1024000;
-inline constexpr qint64 kFolderPictureLimit = 1000000;
-
 // What a chosen file becomes.
 enum class ChosenFile { Picture, Pdf, FolderPicture };
 
-// The refusal message for a chosen file (too big, or a "PDF" that is not one); empty when it
-// may be taken. A missing file is left to the header dialog's own message.
+// The refusal message for a chosen file (over its size limit of DocumentSizes, or a "PDF" that
+// is not one); empty when it may be taken. A missing file is left to the header dialog's own message.
 QString chosen_file_refusal(const QString& path, ChosenFile kind);
 
 // The extension of a path from its last dot, dot included; empty when it has none.
@@ -132,6 +127,9 @@ class OperativeCommands {
   CommandResult clear_incoming();
 
  private:
+  // A done change in the user journal of the branch: verb + name (+ " " + number).
+  void journal(const char* verb, const QString& name, const QString& number = {}) const;
+
   DataEnv& env_;
   QString branch_;
   QString year_;

@@ -1,9 +1,11 @@
 #include "exchange/ManualsExport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "archive/Archiver.h"
+#include "exchange/PackageManifest.h"
 #include "exchange/PackageNames.h"
 #include "platform/Paths.h"
 
@@ -76,6 +78,7 @@ ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QStri
     return say(QStringLiteral("Select File For EXPORT, Please"), Icon::Stop);
   QFile::remove(package);
   const WaitPlan wait = WaitPlan::polling(5000, 100);
+  std::vector<AddJob> jobs;  // what the package holds, for its manifest
   for (const auto& [base, sections] : selection) {
     if (base < 1 || base > 5) continue;
     const QString dir = native(env.g.base_dir(base));
@@ -93,8 +96,10 @@ ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QStri
         job.sources << join_path(dir, numbered("templat", s));
       }
     }
+    job.excludes << QString::fromLatin1(kManifestName);
     const ArchiverResult r = archiver.add(job, wait);
     if (!r.ok()) return say(r.message, Icon::Stop);
+    jobs.push_back(job);
   }
   if (!QFile::exists(package)) return {false, {}};  // nothing ticked: no package, no message
   AddJob klas;
@@ -105,6 +110,13 @@ ManualsExportResult export_manuals(DataEnv& env, Archiver& archiver, const QStri
                   join_path(native(env.g.SPR_klas), QStringLiteral("ism_*.*"))};
   const ArchiverResult r = archiver.add(klas, wait);
   if (!r.ok()) return say(r.message, Icon::Stop);
+  jobs.push_back(klas);
+  const QTemporaryDir scratch(join_path(native(env.g.dir_tmp), QStringLiteral("M-XXXXXX")));
+  const ArchiverResult m = add_manifest(archiver, jobs, wait, scratch.path());
+  if (!m.ok()) {
+    QFile::remove(package);
+    return say(m.message, Icon::Stop);
+  }
   // The user journal records the export here (TO_JOUR) once it is on this branch.
   return say(package + QStringLiteral(" Has Been Created ..."), Icon::Information, true);
 }

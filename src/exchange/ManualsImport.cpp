@@ -11,6 +11,7 @@
 #include "data/Catalogue.h"
 #include "data/IndexFiles.h"
 #include "data/Records.h"
+#include "exchange/PackageManifest.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
 
@@ -49,6 +50,8 @@ QString manuals_member_refusal(const QString& given) {
     return name + QStringLiteral(": not a member of a manuals package");
   const QString top = parts.front().toUpper();
   if (base_names().contains(top)) return {};
+  // The package's manifest, checked and dropped once the package is unpacked.
+  if (parts.size() == 1 && parts[0] == QLatin1String(kManifestName)) return {};
   if (top == QLatin1String("CLASS") && parts.size() == 2) {
     const QString file = parts[1].toLower();
     if (file.startsWith(QLatin1String("find_")) || file.startsWith(QLatin1String("ism_")))
@@ -91,6 +94,10 @@ ManualsImportResult import_manuals(DataEnv& env, Archiver& archiver, const QStri
   if (!r.ok()) {
     QDir(staging).removeRecursively();
     return say(r.message, Icon::Stop);
+  }
+  if (const QString problem = check_and_drop_manifest(staging); !problem.isEmpty()) {
+    QDir(staging).removeRecursively();
+    return say(package + QStringLiteral(": ") + problem, Icon::Stop);
   }
   // Where each unpacked file goes: a base directory, or CLASS into SPR_klas.
   struct Move {

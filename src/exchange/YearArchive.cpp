@@ -8,12 +8,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "archive/Archiver.h"
 #include "data/Records.h"
+#include "exchange/PackageManifest.h"
 #include "exchange/PackageNames.h"
 #include "platform/Paths.h"
 #include "xbase/Table.h"
@@ -249,7 +251,8 @@ YearArchiveResult pack_year(DataEnv& env, Archiver& archiver, YearArchiveMode mo
   if (progress) progress(0, p.year_dir);
   std::map<QString, Digest> expected;
   qint64 total = 0;
-  for (const auto& [name, path] : year_files(p.year_dir, {sub_name, rar_name})) {
+  for (const auto& [name, path] :
+       year_files(p.year_dir, {sub_name, rar_name, QString::fromLatin1(kManifestName)})) {
     auto d = digest_file(path);
     if (!d) return shown(env, QStringLiteral("Ошибка при открытии файла ") + path, Icon::Stop);
     total += d->size;
@@ -264,7 +267,8 @@ YearArchiveResult pack_year(DataEnv& env, Archiver& archiver, YearArchiveMode mo
   job.sources = {join_path(p.year_dir, QStringLiteral("*.*"))};
   job.recurse = true;
   job.paths = StoredPaths::Relative;
-  job.excludes = {QStringLiteral("*.bak"), QStringLiteral("*.tbk"), sub_name, rar_name};
+  job.excludes = {QStringLiteral("*.bak"), QStringLiteral("*.tbk"), sub_name, rar_name,
+                  QString::fromLatin1(kManifestName)};
   const ArchiverResult r = archiver.add(job, WaitPlan::polling(5000, 500));
   if (r.state == ArchiverResult::State::TimedOut)
     return shown(env,
@@ -288,6 +292,15 @@ YearArchiveResult pack_year(DataEnv& env, Archiver& archiver, YearArchiveMode mo
                  QStringLiteral("Архив ") + rar + QStringLiteral(" не прошёл проверку (") + wrong +
                      QStringLiteral("). Файлы года не удалены ..."),
                  Icon::Stop);
+  }
+  {
+    const QTemporaryDir scratch(join_path(native(env.g.dir_tmp), QStringLiteral("Y-XXXXXX")));
+    const ArchiverResult m =
+        add_manifest(archiver, {job}, WaitPlan::polling(5000, 500), scratch.path());
+    if (!m.ok()) {
+      QFile::remove(rar);
+      return shown(env, m.message, Icon::Stop);
+    }
   }
   if (!QFile::rename(rar, sub))
     return shown(env, rar + QStringLiteral(" Can't Be Used ..."), Icon::Stop);
@@ -334,6 +347,10 @@ YearArchiveResult unpack_year(DataEnv& env, Archiver& archiver, YearArchiveMode 
     return shown(env,
                  r.message.isEmpty() ? p.archive + QStringLiteral(" Can't Be Used ...") : r.message,
                  Icon::Stop);
+  }
+  if (const QString problem = check_and_drop_manifest(staging); !problem.isEmpty()) {
+    QDir(staging).removeRecursively();
+    return shown(env, p.archive + QStringLiteral(": ") + problem, Icon::Stop);
   }
   if (progress) progress(0.7, p.year_dir);
   // What the year held goes aside whole (in mode "ARCH" the archive stays until the end).

@@ -32,7 +32,7 @@ std::optional<QString> size_refusal(DocumentSizeKind kind, qint64 size) {
   const qint64 limit = size_limit(kind);
   if (limit == 0 || size <= limit) return std::nullopt;
   return QStringLiteral("A Size of the Selected File is Very Big (") + QString::number(size) +
-         QStringLiteral(" Bytes)") + QStringLiteral("\r\n") +
+         QStringLiteral(" Bytes)") + QLatin1Char('\n') +
          (kind == DocumentSizeKind::Picture ? QStringLiteral("Maximum Size is 500KB")
                                             : QStringLiteral("Maximum Size is 1MB"));
 }

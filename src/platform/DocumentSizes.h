@@ -21,7 +21,7 @@ DocumentSizeKind size_kind_for_extension(const QString& extension);
 qint64 size_limit(DocumentSizeKind kind);
 
 // The refusal for a file of `size` bytes, nullopt when it fits:
-// "A Size of the Selected File is Very Big (" + size + " Bytes)" + "\r\n" +
+// "A Size of the Selected File is Very Big (" + size + " Bytes)" + "\n" +
 // "Maximum Size is 500KB" (Picture) | "Maximum Size is 1MB".
 std::optional<QString> size_refusal(DocumentSizeKind kind, qint64 size);
 

@@ -6,6 +6,7 @@
 #include "data/OpenTable.h"
 #include "data/Opener.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "references/ReferenceCodes.h"
 #include "settings/CommonProcedures.h"
 #include "xbase/CdxIndex.h"
@@ -280,7 +281,13 @@ bool ReferenceView::save() {
   if (ok && page_) ok = page_->addreplace();
   (void)t->table().flush();
   unlock(env_, alias);
+  if (ok) journal(adding ? "New Reference " : "Edit Reference ");
   return ok;
+}
+
+void ReferenceView::journal(const char* verb) {
+  TO_JOUR(env_, QString::fromLatin1(verb) + config_.caption.trimmed() + QStringLiteral(": ") +
+                    current_name().trimmed());
 }
 
 bool ReferenceView::delete_current() {
@@ -288,10 +295,14 @@ bool ReferenceView::delete_current() {
   if (!t || t->table().eof()) return false;
   const QString& alias = config_.nam_alias;
   if (!rec_lock(env_, 0, alias)) return false;
+  const QString name = current_name().trimmed();
   const bool ok = t->table().set_deleted(true).ok();
   (void)t->table().flush();
   unlock(env_, alias);
   D_REC(config_.nkl);
+  if (ok)
+    TO_JOUR(env_, QStringLiteral("Delete Reference ") + config_.caption.trimmed() +
+                      QStringLiteral(": ") + name);
   // The deleted row is gone from the list: stand on the next one, or the last.
   if (t->table().skip(1).ok() && t->table().eof()) (void)t->table().bottom();
   return ok;

@@ -98,6 +98,8 @@ class ReferenceView {
   bool open_dbf();
   bool save();
   bool delete_current();
+  // Records a change of the current row in the user journal: verb + book + ": " + name.
+  void journal(const char* verb);
   void end_edit();
   void navigate(TypingNav nav);
   bool code_is_numeric();

@@ -274,9 +274,10 @@ ReportDocument ReportComposer::finish() {
     const double text_y = rule_y + 1.0;
     p.items.push_back(
         ReportText{QRectF(left_, text_y, width_ * 0.7, lh), doc.title, kFooterFont, Qt::AlignLeft});
-    p.items.push_back(ReportText{QRectF(left_ + width_ * 0.7, text_y, width_ * 0.3, lh),
-                                 QStringLiteral("Страница %1 из %2").arg(i + 1).arg(count),
-                                 kFooterFont, Qt::AlignRight});
+    if (frame_.page_numbers)
+      p.items.push_back(ReportText{QRectF(left_ + width_ * 0.7, text_y, width_ * 0.3, lh),
+                                   QStringLiteral("Страница %1 из %2").arg(i + 1).arg(count),
+                                   kFooterFont, Qt::AlignRight});
   }
   doc.pages = std::move(pages_);
   pages_.clear();

@@ -33,6 +33,9 @@ struct ReportFrame {
   QString printed;       // top right of every page (the date the report was made)
   QString title;         // first page, large and centred; also in every page's footer
   QStringList subtitle;  // first page, under the title
+  // The report's own "Страница n из m" in every footer; off for a report whose pages carry
+  // numbers of their own (the pages of a manual).
+  bool page_numbers = true;
 };
 
 class ReportComposer {

@@ -3,8 +3,11 @@
 #include "reports/ReportAnalysisLayout.h"
 #include "reports/ReportChartsLayout.h"
 #include "reports/ReportIsmremLayout.h"
+#include "reports/ReportJournalLayout.h"
+#include "reports/ReportPagesLayout.h"
 #include "reports/ReportPictureLayout.h"
 #include "reports/ReportRegisterLayout.h"
+#include "reports/ReportTableLayout.h"
 
 namespace ism {
 
@@ -35,6 +38,34 @@ const ReportLayouts& ReportLayouts::program() {
     for (const char* name : {"IMAGEHOR", "DOCUMHOR"})
       l.add(QString::fromLatin1(name),
             std::make_shared<ReportPictureLayout>(QPageLayout::Landscape));
+    // Every page of a template element ("Печать Всего Документа"), book and album.
+    l.add(QStringLiteral("PAGES"), std::make_shared<ReportPagesLayout>(QPageLayout::Portrait));
+    l.add(QStringLiteral("PAGESHOR"), std::make_shared<ReportPagesLayout>(QPageLayout::Landscape));
+    // The list of templates with their filling rules (menu "Печать Списка Шаблонов").
+    l.add(QStringLiteral("PROJECT"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Список шаблонов"), QPageLayout::Landscape,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Наименование"), QStringLiteral("text"), 34},
+                  {QStringLiteral("Периодичность"), QStringLiteral("text1"), 12},
+                  {QStringLiteral("Кто заполняет"), QStringLiteral("text2"), 14},
+                  {QStringLiteral("Где хранится"), QStringLiteral("text3"), 9},
+                  {QStringLiteral("Срок хранения"), QStringLiteral("text4"), 12},
+                  {QStringLiteral("Шаблон"), QStringLiteral("text5"), 5, Qt::AlignHCenter}}));
+    // The mail and documents journal of a vessel's year (button "I/O Mail & Docs Journal").
+    l.add(QStringLiteral("USERDOCS"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Журнал почты и документов"), QPageLayout::Portrait,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Папки и документы"), QStringLiteral("text"), 1}}));
+    // The user action journal (the journal window's print buttons).
+    l.add(QStringLiteral("JOURNAL"),
+          std::make_shared<ReportTableLayout>(
+              QStringLiteral("Журнал действий пользователей"), QPageLayout::Portrait,
+              std::vector<ReportTableColumn>{
+                  {QStringLiteral("Дата     Время"), QStringLiteral("text1"), 15},
+                  {QStringLiteral("Пользователь"), QStringLiteral("zag"), 13},
+                  {QStringLiteral("Действия"), QStringLiteral("text"), 50}}));
     // The analysis of key areas: plan, fact per checklist, assessment.
     l.add(QStringLiteral("FACTORS"),
           std::make_shared<ReportAnalysisLayout>(ReportAnalysisLayout::Kind::Plan));
@@ -58,6 +89,8 @@ const ReportLayouts& ReportLayouts::program() {
     l.add(QStringLiteral("TOT_ANG"),
           std::make_shared<ReportChartsLayout>(QStringLiteral("Анализ ключевых областей: оценка"),
                                                QStringList{QStringLiteral("Оценка")}));
+    // The mail centre's journal of packages.
+    l.add(QStringLiteral("JOURNAL"), std::make_shared<ReportJournalLayout>());
     return l;
   }();
   return layouts;

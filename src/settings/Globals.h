@@ -87,6 +87,9 @@ struct Globals {
   int SPR_p_adm = 3;       // guard of module "ADMIN": 1 F, 2 A, 3 none, 4 E
   int SPR_p_korv = 3;      // guard of module "ISM"
   int SPR_p_ispscode = 3;  // guard of module "ISPS CODE"
+  // "YES": user actions are written to the journal (UserJournal.h); a settings file from before
+  // the journal recorded lacks it and keeps it off.
+  QString SPR_jour = QStringLiteral("NO");
   // Paths of the six companion programs; only passed through the settings file.
   QString SPR_prog1 = QString(80, QLatin1Char(' '));
   QString SPR_prog2 = QString(80, QLatin1Char(' '));
@@ -136,6 +139,11 @@ struct Globals {
   QList<Periodicity> aTempl_when;  // 16 rows
   QStringList aTempl_who;          // 8 rows
   QList<ShipPosition> aPosition;   // 10 rows
+
+  // --- State of the session -------------------------------------------------------------------
+
+  // The journal could not be written and the user has been told (once per session).
+  bool jour_fault_shown = false;
 
   // Base n (1..5): its directory and its section name table; empty for other n.
   QString base_dir(int n) const;

@@ -45,6 +45,7 @@ const QList<SettingSpec>& settings_catalogue() {
       number("SPR_p_adm", &Globals::SPR_p_adm),
       number("SPR_p_korv", &Globals::SPR_p_korv),
       number("SPR_p_ispscode", &Globals::SPR_p_ispscode),
+      text("SPR_jour", &Globals::SPR_jour),
       text("SPR_prog1", &Globals::SPR_prog1),
       text("SPR_prog2", &Globals::SPR_prog2),
       text("SPR_prog3", &Globals::SPR_prog3),
@@ -89,6 +90,7 @@ void settings_new_installation(Globals& g, const QString& root) {
   g.SPR_p_adm = 3;
   g.SPR_p_korv = 3;
   g.SPR_p_ispscode = 3;
+  g.SPR_jour = QStringLiteral("YES");
 }
 
 void settings_unpad_for_form(Globals& g) {

@@ -97,6 +97,7 @@ TEST_F(ManualsCommand, AnOfficePackageUpdatesTheVesselsBasesAndKeywords) {
   EXPECT_FALSE(list.out.contains("VESSEL/templat4.dbf")) << qPrintable(list.out);
   EXPECT_TRUE(list.out.contains("COMPANY/templat4.dbf")) << qPrintable(list.out);
   EXPECT_TRUE(list.out.contains("CLASS/find_key.dbf")) << qPrintable(list.out);
+  EXPECT_TRUE(list.out.contains("MANIFEST.SHA256")) << qPrintable(list.out);
 
   const auto documents = tree_sums(ship() + "/VES_DATA");
   const ToolRun no = admin(ship(), {"manuals-import", package});

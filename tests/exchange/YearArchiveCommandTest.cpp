@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "archive/Archiver.h"
 #include "xbase/Table.h"
 
 namespace ism {
@@ -70,6 +71,15 @@ TEST_F(YearArchiveCommand, ArchiveAndBackupRoundTripsGiveTheYearBackByteForByte)
   ASSERT_EQ(b.status, 0) << qPrintable(b.err);
   EXPECT_EQ(b.out, "Архив " + backup() + " Создан ...");
   EXPECT_EQ(sums(), before);  // a backup leaves the year alone
+  {
+    // The backup carries its manifest; restoring checks it and leaves it out of the year.
+    QString error;
+    const auto members = make_archiver({})->list(backup(), &error);
+    ASSERT_TRUE(members) << qPrintable(error);
+    bool manifest = false;
+    for (const ArchiveMember& m : *members) manifest |= m.name == "MANIFEST.SHA256";
+    EXPECT_TRUE(manifest);
+  }
 
   const ToolRun a = admin({"archive-year", "--vessel", vessel, "--year", year});
   ASSERT_EQ(a.status, 0) << qPrintable(a.err);

@@ -156,7 +156,7 @@ TEST_F(EditSessionTest, ChangeOverTheSizeLimitIsRefusedWithTheDocumentsMessage) 
   EXPECT_EQ(record_.document_bytes(), QByteArray("%PDF-1.4 small"));
   ASSERT_FALSE(prompter_.dialogs().isEmpty());
   EXPECT_TRUE(prompter_.dialogs()[0].startsWith(
-      "A Size of the Selected File is Very Big (1100014 Bytes)\r\n"
+      "A Size of the Selected File is Very Big (1100014 Bytes)\n"
       "Maximum Size is 1MB"));
   EXPECT_TRUE(QFileInfo::exists(session->file_path()));
 }

@@ -168,11 +168,11 @@ TEST(DocumentSizes, LimitsAndTheirMessages) {
   EXPECT_FALSE(size_refusal(DocumentSizeKind::Picture, 512000));
   EXPECT_EQ(size_refusal(DocumentSizeKind::Picture, 512001).value(),
             QStringLiteral(
-                "A Size of the Selected File is Very Big (512001 Bytes)\r\nMaximum Size is 500KB"));
+                "A Size of the Selected File is Very Big (512001 Bytes)\nMaximum Size is 500KB"));
   EXPECT_FALSE(size_refusal(DocumentSizeKind::FolderPicture, 1000000));
   EXPECT_EQ(size_refusal(DocumentSizeKind::FolderPicture, 1000001).value(),
             QStringLiteral(
-                "A Size of the Selected File is Very Big (1000001 Bytes)\r\nMaximum Size is 1MB"));
+                "A Size of the Selected File is Very Big (1000001 Bytes)\nMaximum Size is 1MB"));
   EXPECT_FALSE(size_refusal(DocumentSizeKind::Pdf, 1024000));
   EXPECT_TRUE(size_refusal(DocumentSizeKind::Pdf, 1024001));
   EXPECT_FALSE(size_refusal(DocumentSizeKind::Unlimited, qint64(1) << 40));

@@ -2,6 +2,7 @@
 // browsing and must-choose, search by typing on the order's key, saving, deleting and the
 // question when an edit is cancelled.
 #include "RefFixture.h"
+#include "data/UserJournal.h"
 #include "references/IsmRemEditPage.h"
 #include "references/PositEditPage.h"
 #include "references/ReferenceView.h"
@@ -309,6 +310,36 @@ TEST_F(ReferenceViewTest, PositionLevelIsStoredWithThreeDigitsAndGetsACode) {
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0]["numb"].toString(), u8("007"));
   EXPECT_FALSE(rows[0]["kod"].toString().trimmed().isEmpty());
+}
+
+TEST_F(ReferenceViewTest, ChangesOfARecordAreJournalled) {
+  g.SPR_jour = QStringLiteral("YES");
+  g.is_ship = true;
+  g.user_code = u8("0007");
+  {
+    ReferenceView v(env, user(7));
+    ASSERT_TRUE(v.open(u8("V_NJUR")));
+    ASSERT_TRUE(v.show_page(RefPage::Add));
+    auto* page = dynamic_cast<UserEditPage*>(v.edit_page());
+    ASSERT_NE(page, nullptr);
+    v.buffer().set(u8("us_name"), u8("IVANOV"));
+    page->password = page->confirmation = u8("SECRET");
+    v.box_changed();
+    ASSERT_TRUE(v.controls().ok_enabled);
+    v.press_ok();
+  }
+  ReferenceView v(env, user(6));
+  ASSERT_TRUE(v.open(u8("V_NJUR")));
+  ASSERT_TRUE(v.show_page(RefPage::Delete));
+  v.press_ok();
+  auto rows = read_journal(journal_path(env, u8("VES_DATA"), 2005));
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_TRUE((*rows)[0].text.startsWith(u8("New Reference "))) << (*rows)[0].text.toStdString();
+  EXPECT_TRUE((*rows)[0].text.endsWith(u8(": IVANOV"))) << (*rows)[0].text.toStdString();
+  EXPECT_TRUE((*rows)[1].text.startsWith(u8("Delete Reference ")));
+  EXPECT_TRUE((*rows)[1].text.endsWith(u8(": IVANOV")));
+  EXPECT_EQ((*rows)[1].user_code, u8("0007"));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ namespace ism::admin {
 
 struct Context {
   QString installation;  // --installation DIR (empty: the configured one)
+  QString user;          // --user NAME: whom the journal names (empty: the administrator)
   ConsolePrompter prompter;
 };
 

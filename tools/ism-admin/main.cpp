@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
   add_option(app, "--installation", ctx.installation,
              "the installation (default: the configured one)")
       ->type_name("DIR");
+  add_option(app, "--user", ctx.user,
+             "the user the journal names for what the command does (default: the "
+             "installation's administrator)")
+      ->type_name("NAME");
   bool yes = false, no = false;
   app.add_flag("--yes", yes, "answer every question Yes");
   app.add_flag("--no", no, "answer every question No");

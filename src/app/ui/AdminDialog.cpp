@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Application.h"
+#include "exchange/PackageImport.h"
+#include "exchange/ui/ExpImpDialog.h"
+#include "data/UserJournal.h"
 #include "platform/ProgramExit.h"
 
 namespace ism {
@@ -137,6 +140,9 @@ AdminDialog::AdminDialog(Application& app, const QString& mode, QWidget* parent)
   outlook_ = new QCheckBox(QStringLiteral("USE Outlook Express in Mail module"));
   outlook_->setObjectName(QStringLiteral("SPR_outlook"));
   gl->addWidget(outlook_);
+  journal_ = new QCheckBox(QStringLiteral("Record users' actions in the journal"));
+  journal_->setObjectName(QStringLiteral("SPR_jour"));
+  gl->addWidget(journal_);
   // The workstation's own choice, kept with the user's configuration, not in the settings file.
   restore_windows_ = new QCheckBox(QStringLiteral("Open the windows of the last session"));
   restore_windows_->setObjectName(QStringLiteral("restore_windows"));
@@ -265,6 +271,7 @@ void AdminDialog::load_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) e->setText(g.*m);
   outlook_->setChecked(g.SPR_outlook != 0);
+  journal_->setChecked(journal_on(g));
   if (WindowSession* s = app_.session())
     restore_windows_->setChecked(s->restore_windows(g.user_name));
   for (const auto& [e, member] : passwords_) {
@@ -278,6 +285,7 @@ void AdminDialog::store_fields() {
   for (const auto& [name, e] : fields_)
     if (auto m = member_of(name)) g.*m = e->text();
   g.SPR_outlook = outlook_->isChecked() ? 1 : 0;
+  g.SPR_jour = journal_->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO");
   if (WindowSession* s = app_.session())
     s->set_restore_windows(g.user_name, restore_windows_->isChecked());
   for (const auto& [e, member] : passwords_)
@@ -317,13 +325,17 @@ void AdminDialog::leave(bool save) {
 }
 
 void AdminDialog::press_init_ship() {
-  if (!app_.available(QStringLiteral("exp_imp"))) {
-    app_.prompter().message(QString::fromUtf8(kNotAvailable), Icon::Information);
-    return;
-  }
   store_fields();
+  Globals& g = app_.globals();
   form_.init_ship(
-      [this] { app_.run_command(QStringLiteral("exp_imp"), {QStringLiteral("IMPORT_INIT")}); }, {});
+      [this, &g] {
+        ExpImpDialog import(
+            std::make_unique<ExchangeSite>(g, app_.prompter(), app_.clock(), g.SPR_city,
+                                           QString::fromLatin1(kShipBranchDir)),
+            QStringLiteral("IMPORT_INIT"), this);
+        import.exec();
+      },
+      [&g] { return init_ship_name(g); });
   load_fields();
   update_init_ship();
 }

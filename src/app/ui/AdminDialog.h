@@ -68,6 +68,7 @@ class AdminDialog final : public QDialog {
   QPushButton* init_ship_;
   QLabel* city_label_;
   QCheckBox* outlook_;
+  QCheckBox* journal_ = nullptr;  // SPR_jour
   QCheckBox* restore_windows_;
   QList<QPair<QString, QLineEdit*>> fields_;
   QList<QPair<QLineEdit*, HashedPassword Globals::*>> passwords_;

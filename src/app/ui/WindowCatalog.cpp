@@ -1,10 +1,14 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
+#include <QTimer>
+
 #include "app/LoginPassword.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/AdminWindows.h"
 #include "app/ui/Application.h"
+#include "app/ui/ExchangeWindows.h"
+#include "app/ui/JourWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PasswordDialog.h"
 #include "documents/ui/DocumentsWindows.h"
@@ -49,6 +53,14 @@ void register_frame(WindowRegistry& r) {
     return d;
   });
 
+  // The user action journal (the toolbar's journal button); "jour:VIEW" opens it with the
+  // preview of its report.
+  r.add_window(QStringLiteral("jour"), [](Application& app, const QString& mode) -> QWidget* {
+    auto* w = new JourWindow(app, app.main_window());
+    if (mode.trimmed().toUpper() == QLatin1String("VIEW"))
+      QTimer::singleShot(0, w, [w] { w->print(QStringLiteral("VIEW")); });
+    return w;
+  });
   r.add_command(QStringLiteral("KORV_EXIT"),
                 [](Application& app, const QStringList&) { app.KORV_EXIT(); });
   // The key-area factors report, previewed.
@@ -84,6 +96,7 @@ void register_windows(WindowRegistry& registry) {
     (void)write_settings_file(settings_file_path(app.globals(), app.installation_root()),
                               app.globals());
   });
+  register_exchange_windows(registry);
   register_quality_windows(registry);
   register_admin_windows(registry);
 }

@@ -1,6 +1,10 @@
 #include "documents/ui/DocumentsWindows.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "documents/ui/IsmHost.h"
 #include "documents/ui/IsmWindow.h"
@@ -11,6 +15,41 @@
 #include "settings/WindowRegistry.h"
 
 namespace ism {
+
+namespace {
+
+// The first-page print control Print_com2 above the operative document viewer: print and
+// preview of the first page of the document it shows.
+void add_first_page_print(QWidget& viewer, IsmWindow& ism) {
+  auto* column = qobject_cast<QVBoxLayout*>(viewer.layout());
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  const struct {
+    const char* name;
+    const char* tooltip;
+    const char* action;
+    QStyle::StandardPixmap icon;
+  } kButtons[] = {
+      {"ComPrint", "Печать Первой Страницы", "PRINT", QStyle::SP_DialogSaveButton},
+      {"comPreview", "Просмотр  Первой Страницы", "VIEW", QStyle::SP_FileDialogContentsView},
+  };
+  for (const auto& b : kButtons) {
+    auto* button = new QToolButton(&viewer);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setToolTip(QString::fromUtf8(b.tooltip));
+    button->setIcon(viewer.style()->standardIcon(b.icon));
+    button->setAutoRaise(true);
+    const QString action = QString::fromLatin1(b.action);
+    QObject::connect(button, &QToolButton::clicked, &ism,
+                     [&ism, action] { ism.print_first_page(action); });
+    row->addWidget(button);
+  }
+  row->addStretch();
+  column->insertLayout(0, row);
+}
+
+}  // namespace
 
 void register_documents_windows(WindowRegistry& registry) {
   registry.add_window(QStringLiteral("ism"), [](AppHost& app, const QString& mode) -> QWidget* {
@@ -43,22 +82,6 @@ void register_documents_windows(WindowRegistry& registry) {
     if (!select_doc.isEmpty()) w->operative().refresh_oleuser(select_doc);
     return w;
   });
-  // The viewers beside the documents window; without it they have nothing to show.
-  registry.add_window(QStringLiteral("pages"), [](AppHost& app, const QString&) -> QWidget* {
-    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
-    if (!ism) return nullptr;
-    auto* w = new PagesWindow(app.globals(), app.prompter(), ism);
-    if (!ism->Check1()->isChecked()) {
-      const QSignalBlocker block(ism->Check1());
-      ism->Check1()->setChecked(true);
-    }
-    return w;
-  });
-  registry.add_window(QStringLiteral("techrep"), [](AppHost& app, const QString&) -> QWidget* {
-    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
-    if (!ism) return nullptr;
-    return new TechrepWindow(app.globals(), app.prompter(), ism);
-  });
 
   // The menu items of "Оперативная информация" that act on the open documents window.
   auto on_window = [&registry](const char* name,
@@ -82,6 +105,40 @@ void register_documents_windows(WindowRegistry& registry) {
           viewer->open_for_editing();
       });
   on_window("oFormIsm.del_income", [](IsmWindow& w, const QStringList&) { w.del_income(); });
+  // "Печать Списка Шаблонов".
+  on_window("oFormIsm.print_tree", [](IsmWindow& w, const QStringList&) { w.print_tree(); });
+  // The journal button ComPrintMsg, by name for scripted starts.
+  on_window("oFormIsm.ComPrintMsg", [](IsmWindow& w, const QStringList&) { w.print_messages(); });
+  // "Печать Всего Документа" and the operative document viewer's first-page print (VIEW/PRINT).
+  on_window("oFormPages.print_com2.do_rep",
+            [](IsmWindow& w, const QStringList&) { w.print_pages(); });
+  on_window("oFormIsm.Print_com2.do_rep", [](IsmWindow& w, const QStringList& args) {
+    w.print_first_page(args.value(0, QStringLiteral("VIEW")));
+  });
+  // The viewers beside the documents window; without it they have nothing to show.
+  registry.add_window(QStringLiteral("pages"), [](AppHost& app, const QString&) -> QWidget* {
+    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
+    if (!ism) return nullptr;
+    auto* w = new PagesWindow(app.globals(), app.prompter(), ism);
+    // Its print button prints every page of the element, as the menu's "Печать Всего Документа".
+    if (auto* print = w->findChild<QToolButton*>(QStringLiteral("print_com2"))) {
+      print->setEnabled(true);
+      print->setToolTip(QStringLiteral("Печать Всего Документа"));
+      QObject::connect(print, &QToolButton::clicked, ism, [ism] { ism->print_pages(); });
+    }
+    if (!ism->Check1()->isChecked()) {
+      const QSignalBlocker block(ism->Check1());
+      ism->Check1()->setChecked(true);
+    }
+    return w;
+  });
+  registry.add_window(QStringLiteral("techrep"), [](AppHost& app, const QString&) -> QWidget* {
+    auto* ism = qobject_cast<IsmWindow*>(app.form(QStringLiteral("ism")));
+    if (!ism) return nullptr;
+    auto* w = new TechrepWindow(app.globals(), app.prompter(), ism);
+    add_first_page_print(*w, *ism);
+    return w;
+  });
 }
 
 }  // namespace ism

@@ -52,6 +52,16 @@ void IsmWindow::run_operative_command(OperativeControl control) {
       if (auto* viewer = qobject_cast<TechrepWindow*>(host_.form(QStringLiteral("techrep"))))
         viewer->open_for_editing();
       break;
+    case C::Row2_ComOutMail: {
+      // The copy to the outgoing folder works on the current calendar year only.
+      const QString year = QString::number(host_.clock().now().date().year());
+      if (g_.cur_year_fixt.trimmed() != year)
+        host_.prompter().message(
+            QStringLiteral("Select ") + year + QStringLiteral(" Year, Please..."), Icon::Stop);
+      else
+        host_.DoSinglForm(QStringLiteral("to_outgo"), false, {});
+      break;
+    }
     case C::Row2_ComNConf:
       // The nonconformities register follows this window's vessel and year.
       if (host_.window_available(QStringLiteral("non_conf")))

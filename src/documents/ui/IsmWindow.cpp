@@ -96,6 +96,9 @@ IsmWindow::IsmWindow(IsmHost& host, QWidget* parent)
         viewer->init_exp();
     notify();
   });
+  connect(operative_binding_.get(), &OperativeBinding::command, this, [this](OperativeControl c) {
+    if (c == OperativeControl::ComPrintMsg) print_messages();
+  });
   operative_side_->open();
   refresh_head(true);
 }

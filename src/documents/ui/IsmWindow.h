@@ -75,6 +75,16 @@ class IsmWindow final : public QWidget, public ShipPageDocuments {
   // False when the tree has no such node.
   bool select_template_key(const QString& key);
 
+  // Printing (IsmPrint.cpp): the list of templates of every base ("Печать Списка Шаблонов")
+  // and the mail and documents journal of the chosen vessel and year (ComPrintMsg), previewed.
+  void print_tree();
+  void print_messages();
+  // Every page of the selected template element ("Печать Всего Документа"), previewed; the
+  // first page of the selected operative document while its viewer is open (Print_com2):
+  // what_do "VIEW" previews, any other prints.
+  void print_pages();
+  void print_first_page(const QString& what_do);
+
   // --- what the user does ----------------------------------------------------------------
   // Base button k; the ISPS base asks its function password first. False when refused (the
   // button of the current base is checked again).

@@ -1,6 +1,7 @@
 #include "reports/ui/ReportPreview.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -31,21 +32,27 @@ void preview_report(const ReportWriter& writer, const ReportDocument& doc, int f
                     QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(doc.orientation);
-  QPrintPreviewDialog dialog(&printer, parent);
-  dialog.setWindowTitle(doc.title);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+  // On the heap and watched: the window that owns the dialog may be released while the dialog
+  // is open (the end of a non-interactive start), and then takes the dialog with it.
+  QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, parent);
+  dialog->setWindowTitle(doc.title);
+  QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                    [&](QPrinter* target) { (void)print_on(*target, writer, doc, from, to); });
-  dialog.resize(900, 1000);
-  dialog.exec();
+  dialog->resize(900, 1000);
+  dialog->exec();
+  delete dialog.data();
 }
 
 bool print_report(const ReportWriter& writer, const ReportDocument& doc, int from, int to,
                   QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(doc.orientation);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(doc.title);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);  // as the preview
+  dialog->setWindowTitle(doc.title);
+  const int answer = dialog->exec();
+  if (!dialog) return false;
+  delete dialog.data();
+  if (answer != QDialog::Accepted) return false;
   return print_on(printer, writer, doc, from, to).ok();
 }
 

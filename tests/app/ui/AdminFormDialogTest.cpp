@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/ApplicationTestInstallation.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "data/Opener.h"
 #include "platform/ScriptedPrompter.h"
+#include "xbase/Table.h"
 
 namespace ism {
 namespace {
@@ -59,6 +65,16 @@ TEST_F(AdminFormDialogTest, OfficeFormAndSaveTrimsThePaths) {
   const Globals back = read_back();
   EXPECT_EQ(back.SPR_soft, inst_.root());
   EXPECT_EQ(back.SPR_comp, "NORTH SHIPPING");
+}
+
+TEST_F(AdminFormDialogTest, TheJournalSwitchShowsAndSavesTheSetting) {
+  AdminDialog& d = open(false);
+  auto* journal = d.findChild<QCheckBox*>("SPR_jour");
+  ASSERT_NE(journal, nullptr);
+  EXPECT_TRUE(journal->isChecked());  // a new installation records
+  journal->setChecked(false);
+  d.press_save();
+  EXPECT_EQ(read_back().SPR_jour, "NO");
 }
 
 TEST_F(AdminFormDialogTest, CancelShowsTheStoredValuesAgain) {
@@ -111,8 +127,28 @@ TEST_F(AdminFormDialogTest, ShipFormAndInitShip) {
   EXPECT_FALSE(d.init_ship_button()->isEnabled());  // the ship has a name
   d.field("SPR_city")->clear();
   EXPECT_TRUE(d.init_ship_button()->isEnabled());
-  d.press_init_ship();  // the initialisation import is not there yet
-  EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
+  // The import of the initialisation file opens; when it leaves a vessel reference behind, its
+  // first ship becomes the installation's name (here it is laid there beforehand).
+  const QString klas = g_.SPR_soft.trimmed() + "/VES_DATA/CLASS";
+  QDir().mkpath(klas);
+  ASSERT_TRUE(
+      create_table(klas + "/SHIPFILE.DBF", Structure{FieldDef{"shipname", 'C', 20, 0}}).ok());
+  {
+    auto t = xbase::Table::open((klas + "/SHIPFILE.DBF").toStdString());
+    ASSERT_TRUE(t && (*t)->append_blank().ok());
+    ASSERT_TRUE((*t)->replace(0, xbase::Value(std::string("НОРД"))).ok());
+  }
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      opened = w->windowTitle();
+      w->close();
+    }
+  });
+  d.press_init_ship();
+  EXPECT_EQ(opened, "IMPORT_INIT");
+  EXPECT_EQ(d.field("SPR_city")->text().trimmed(), "НОРД");
+  EXPECT_FALSE(d.init_ship_button()->isEnabled());
 }
 
 }  // namespace

@@ -172,12 +172,22 @@ TEST_F(MainWindowTest, MissingWindowsSayTheyAreNotAvailable) {
   start(7);
   app_->run_command("no_such_window", {});  // a name nothing has registered
   EXPECT_EQ(prompter_.dialogs(), QStringList{kNotAvailable});
-  QToolButton* mail = app_->otoolbar()->window_button("mail");
-  ASSERT_NE(mail, nullptr);
-  EXPECT_FALSE(mail->isEnabled());
-  register_fake("mail");
+  // A toolbar window that nothing has registered yet.
+  QString missing, window;
+  for (const Toolbar::Button& b : Toolbar::window_buttons()) {
+    const QString name = b.command == "DoSinglForm" ? b.args.value(0) : b.command;
+    if (missing.isEmpty() && !app_->registry().has(name) &&
+        app_->otoolbar()->window_button(b.name)) {
+      missing = b.name;
+      window = name;
+    }
+  }
+  if (missing.isEmpty()) GTEST_SKIP() << "every toolbar window is there";
+  QToolButton* button = app_->otoolbar()->window_button(missing);
+  EXPECT_FALSE(button->isEnabled());
+  register_fake(window);
   app_->DoSinglForm("About");  // any window change refreshes the toolbar
-  EXPECT_TRUE(mail->isEnabled());
+  EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(MainWindowTest, TheMaintenanceItemsOpenTheirWindows) {

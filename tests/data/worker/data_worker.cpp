@@ -3,6 +3,7 @@
 //   data_worker append TABLE N           appends N records with keys from append_with_key
 //   data_worker hold TABLE RECNO MS      locks a record, prints "locked", holds it MS ms,
 //                                        unlocks and prints "unlocked"
+//   data_worker journal SPR_USER USER N  writes N rows of user USER to the journal of VES_DATA
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "data/Counters.h"
 #include "data/KeyAllocator.h"
 #include "data/Records.h"
+#include "data/UserJournal.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
 
@@ -74,6 +76,15 @@ int main(int argc, char** argv) {
     std::printf("unlocked\n");
     return 0;
   }
-  std::fprintf(stderr, "usage: data_worker codes|append|hold ...\n");
+  if (a.size() == 4 && a[0] == QLatin1String("journal")) {
+    g.is_ship = true;
+    g.SPR_jour = QStringLiteral("YES");
+    g.SPR_user = g.SPR_soft = a[1];
+    g.user_code = a[2];
+    for (int i = 0, n = a[3].toInt(); i < n; ++i)
+      TO_JOUR(env, QStringLiteral("Edit Document %1 %2").arg(a[2]).arg(i));
+    return g.jour_fault_shown ? 3 : 0;
+  }
+  std::fprintf(stderr, "usage: data_worker codes|append|hold|journal ...\n");
   return 1;
 }

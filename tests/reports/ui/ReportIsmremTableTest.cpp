@@ -199,8 +199,8 @@ TEST_F(AdminReportTest, RefusesWhatItCannotMake) {
   const QString root = path("nothing");
   const std::vector<Case> cases = {
       {{"--installation", root, "report", "ISMREM", "--pdf", path("x.pdf")}, "no settings file"},
-      {{"--installation", root, "report", "JOURNAL", "--pdf", path("x.pdf")},
-       "JOURNAL cannot be made from the command line"},
+      {{"--installation", root, "report", "NOSUCH", "--pdf", path("x.pdf")},
+       "NOSUCH cannot be made from the command line"},
       {{"--installation", root, "report", "ISMREM"}, "--pdf FILE is required"},
   };
   for (const Case& c : cases) {
