@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,6 +137,22 @@ Attempt damaged(const QString& archive_name, const QString& why) {
 
 // --- libarchive ------------------------------------------------------------------------------
 
+// Two members that would land on one file (the same name in any letter case): which one
+// was meant cannot be told, so the archive is refused.
+Attempt check_duplicates(const QString& archive_name, const std::vector<ArchiveMember>& members) {
+  QHash<QString, QString> files;
+  for (const ArchiveMember& m : members) {
+    if (m.directory) continue;
+    const QString key = m.name.toCaseFolded();
+    if (const auto it = files.constFind(key); it != files.cend())
+      return refused(QStringLiteral("Archive %1 holds two members named \"%2\" and \"%3\"; "
+                                    "nothing has been extracted.")
+                         .arg(archive_name, *it, m.name));
+    files.insert(key, m.name);
+  }
+  return {};
+}
+
 Attempt list_libarchive(const QStringList& volumes, const ReadOptions& options,
                         std::vector<ArchiveMember>* out) {
   const Utf8Locale locale;
@@ -164,7 +182,7 @@ Attempt list_libarchive(const QStringList& volumes, const ReadOptions& options,
     }
     out->push_back(std::move(m));
   }
-  return {};
+  return check_duplicates(name, *out);
 }
 
 bool make_parent(const QString& staging, const QString& rel) {
@@ -215,9 +233,17 @@ Attempt extract_libarchive(const QStringList& volumes, const QString& staging,
     size_t size = 0;
     la_int64_t offset = 0;
     int rr;
+    // A member that gives more than it declares is a bomb: it stops at the first block beyond.
+    const qint64 declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
     // A warning while reading data is a failed checksum: the member is damaged.
     while ((rr = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
       total += qint64(size);
+      if (declared >= 0 && qint64(offset) + qint64(size) > declared) {
+        ::close(fd);
+        return refused(QStringLiteral("Archive %1 holds a member \"%2\" larger than it declares; "
+                                      "nothing has been extracted.")
+                           .arg(name, m.name));
+      }
       if (total > options.max_bytes) {
         ::close(fd);
         return too_big(name, options.max_bytes);
@@ -261,8 +287,17 @@ bool link_volumes(const QStringList& volumes, const QTemporaryDir& dir, QString*
   return true;
 }
 
-Attempt run_tool(const QString& program, const QStringList& args, int limit_ms,
-                 QByteArray* output) {
+qint64 tree_bytes(const QString& dir) {
+  qint64 total = 0;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += it.nextFileInfo().size();
+  return total;
+}
+
+// Runs a reader program; with `watch` set it is stopped as soon as what it wrote there passes
+// `max_bytes`.
+Attempt run_tool(const QString& program, const QStringList& args, int limit_ms, QByteArray* output,
+                 const QString& watch = {}, qint64 max_bytes = 0) {
   QProcess p;
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start(program, args, QIODevice::ReadOnly);
@@ -272,6 +307,11 @@ Attempt run_tool(const QString& program, const QStringList& args, int limit_ms,
   t.start();
   while (!p.waitForFinished(200)) {
     out += p.readAllStandardOutput();
+    if (!watch.isEmpty() && tree_bytes(watch) > max_bytes) {
+      p.kill();
+      p.waitForFinished(5000);
+      return refused(QStringLiteral("more than %1 MB").arg(max_bytes >> 20));
+    }
     if (t.elapsed() > limit_ms || out.size() > (64 << 20)) {
       p.kill();
       p.waitForFinished(5000);
@@ -324,7 +364,7 @@ Attempt list_unar(const QStringList& volumes, const ReadOptions& options,
   }
   // What libarchive refused and unar finds empty is taken for damaged, not for empty.
   if (out->empty()) return damaged(name, QStringLiteral("no members found"));
-  return {};
+  return check_duplicates(name, *out);
 }
 
 Attempt extract_unar(const QStringList& volumes, const QString& staging,
@@ -344,9 +384,11 @@ Attempt extract_unar(const QStringList& volumes, const QString& staging,
                          QStringLiteral("-o"),
                          staging,
                          first};
-  if (Attempt r = run_tool(options.unar, args, options.fallback_time_limit_ms, nullptr);
+  if (Attempt r = run_tool(options.unar, args, options.fallback_time_limit_ms, nullptr, staging,
+                           options.max_bytes);
       r.outcome != Outcome::Ok)
-    return damaged(name, r.message);
+    return r.outcome == Outcome::Refused ? too_big(name, options.max_bytes)
+                                         : damaged(name, r.message);
   // What unar wrote is checked again: no links, nothing beyond the limit, only wanted files.
   qint64 total = 0;
   QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -372,10 +414,58 @@ bool rename_path(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// The journal of an install: every step is written down before it is taken, so that the next
+// extraction into the same target can take back an install that was killed halfway. Lines:
+// "S staging", "R aside-dir", "D dir", "A dest kept", "I staged dest", and "C" when done.
+// Paths are percent-encoded. The writer holds an exclusive flock on the journal.
+class Journal {
+ public:
+  Journal() = default;
+  ~Journal() { close(); }
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  bool create(const QString& target) {
+    QByteArray tmpl = QFile::encodeName(target + QStringLiteral("/.ism-install-XXXXXX"));
+    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    path_ = QFile::decodeName(tmpl);
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  bool open() const { return fd_ >= 0; }
+  void write(char kind, const QString& a = {}, const QString& b = {}) {
+    if (fd_ < 0) return;
+    QByteArray line(1, kind);
+    if (!a.isEmpty()) line += ' ' + a.toUtf8().toPercentEncoding();
+    if (!b.isEmpty()) line += ' ' + b.toUtf8().toPercentEncoding();
+    line += '\n';
+    (void)!::write(fd_, line.constData(), size_t(line.size()));
+  }
+  // Removes the journal: the install is complete or taken back.
+  void finish() {
+    if (fd_ < 0) return;
+    QFile::remove(path_);
+    close();
+  }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  QString path_;
+};
+
 // What install_staged() has done so far, so that a failure can take it back in reverse order.
 class InstallLog {
  public:
+  explicit InstallLog(Journal* journal) : journal_(journal) {}
   void made_dir(const QString& path) { steps_.push_back({Kind::MadeDir, path, {}}); }
+  // Written down before the move; recorded once it is done.
+  void note(char kind, const QString& a, const QString& b = {}) {
+    if (journal_) journal_->write(kind, a, b);
+  }
   void moved_aside(const QString& dest, const QString& kept) {
     steps_.push_back({Kind::Aside, dest, kept});
   }
@@ -411,17 +501,169 @@ class InstallLog {
     QString path;   // the directory made, or the file in the target
     QString other;  // where the replaced file waits, or the staged file
   };
+  Journal* journal_;
   std::vector<Step> steps_;
 };
 
-// Finds an entry of `dir` named `name` in any letter case.
-QString existing_name(const QDir& dir, const QString& name) {
-  if (QFileInfo::exists(dir.filePath(name))) return name;
-  for (const QString& e : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
-  return name;
+// The entries of the directories an install writes into, each listed once: letter-case-folded
+// name -> the name on disk.
+class NameCache {
+ public:
+  QString existing(const QString& dir, const QString& name) {
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end()) {
+      QHash<QString, QString> names;
+      for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot))
+        names.insert(e.toCaseFolded(), e);
+      it = dirs_.insert(dir, std::move(names));
+    }
+    const QString exact = it->value(name.toCaseFolded());
+    if (exact.isEmpty()) return name;
+    // The exact name wins over another case of it.
+    return QFileInfo::exists(dir + u'/' + name) ? name : exact;
+  }
+  void added(const QString& dir, const QString& name) {
+    auto it = dirs_.find(dir);
+    if (it != dirs_.end() && !it->contains(name.toCaseFolded()))
+      it->insert(name.toCaseFolded(), name);
+  }
+
+ private:
+  QHash<QString, QHash<QString, QString>> dirs_;
+};
+
+constexpr qint64 kInstallTimeLimitMs = 10 * 60 * 1000;
+
+ArchiverResult install_with_journal(const QString& staging, const QString& target, bool overwrite,
+                                    const RenameFile& rename_file, Journal* journal) {
+  const RenameFile move = rename_file ? rename_file : RenameFile(rename_path);
+  // The whole plan first, parents before their children, so that nothing is renamed while the
+  // staging directory is being walked.
+  std::vector<std::pair<QString, bool>> entries;  // relative name, is a directory
+  {
+    const QDir base(staging);
+    QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo fi = it.nextFileInfo();
+      entries.emplace_back(base.relativeFilePath(fi.filePath()), fi.isDir());
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+
+  QElapsedTimer clock;
+  clock.start();
+  InstallLog log(journal);
+  NameCache names;
+  std::unique_ptr<QTemporaryDir> aside;  // replaced files wait here until the end
+  const QString root = QDir(target).absolutePath();
+  for (const auto& [rel, is_dir] : entries) {
+    if (clock.elapsed() > kInstallTimeLimitMs)
+      return log.undo(QStringLiteral("Installing the files into %1 took longer than %2 s.")
+                          .arg(target)
+                          .arg(kInstallTimeLimitMs / 1000));
+    // Each part of the name takes the letter case of an entry that exists already.
+    QString dir = root;
+    const QStringList parts = rel.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      const bool last = i + 1 == parts.size();
+      if (last && !is_dir) break;
+      const QString part = names.existing(dir, parts[i]);
+      const QString sub = dir + u'/' + part;
+      const QFileInfo fi(sub);
+      if (!fi.exists()) {
+        log.note('D', sub);
+        if (!QDir().mkdir(sub)) return log.undo(QStringLiteral("Cannot create %1.").arg(sub));
+        log.made_dir(sub);
+        names.added(dir, part);
+      } else if (!fi.isDir()) {
+        return log.undo(QStringLiteral("Cannot create %1: a file of that name exists.").arg(sub));
+      }
+      dir = sub;
+    }
+    if (is_dir) continue;
+    const QString from = staging + u'/' + rel;
+    const QString dest = dir + u'/' + names.existing(dir, parts.back());
+    const QFileInfo existing(dest);
+    if (existing.exists() || existing.isSymLink()) {
+      if (!overwrite) continue;
+      if (existing.isDir() && !existing.isSymLink())
+        return log.undo(
+            QStringLiteral("Cannot write %1: a directory of that name exists.").arg(dest));
+      if (!aside) {
+        aside = std::make_unique<QTemporaryDir>(root + QStringLiteral("/.ism-replaced-XXXXXX"));
+        if (!aside->isValid()) return log.undo(QStringLiteral("Cannot write into %1.").arg(target));
+        log.note('R', aside->path());
+      }
+      const QString kept = aside->filePath(QString::number(log.size()));
+      log.note('A', dest, kept);
+      if (!move(dest, kept))
+        return log.undo(QStringLiteral("Cannot replace %1: %2").arg(dest, qt_error_string(errno)));
+      log.moved_aside(dest, kept);
+    }
+    log.note('I', from, dest);
+    if (!move(from, dest))
+      return log.undo(QStringLiteral("Cannot write %1: %2").arg(dest, qt_error_string(errno)));
+    log.installed(from, dest);
+    names.added(dir, parts.back());
+  }
+  log.note('C', {});
+  return ArchiverResult::done();
 }
 
+// Takes back the installs into `target` whose process died (their journal is not locked):
+// installed files go, replaced ones return, directories made are removed, and what was
+// staged is deleted. A journal that reached "C" only loses its leftovers.
+void recover_interrupted_installs(const QString& target) {
+  const QDir dir(target);
+  for (const QString& name :
+       dir.entryList({QStringLiteral(".ism-install-*")}, QDir::Files | QDir::Hidden)) {
+    const QString path = dir.filePath(name);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // its install is still at work
+      ::close(fd);
+      continue;
+    }
+    QFile f;
+    QList<QByteArrayList> lines;
+    if (f.open(fd, QIODevice::ReadOnly)) {
+      for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        QByteArrayList fields = line.split(' ');
+        for (qsizetype i = 1; i < fields.size(); ++i)
+          fields[i] = QByteArray::fromPercentEncoding(fields[i]);
+        lines << fields;
+      }
+      f.close();
+    }
+    const bool committed = !lines.isEmpty() && lines.back().front() == "C";
+    const auto text = [](const QByteArrayList& l, int i) {
+      return i < l.size() ? QString::fromUtf8(l[i]) : QString();
+    };
+    QStringList leftovers;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      const char kind = it->front().isEmpty() ? ' ' : it->front()[0];
+      if (kind == 'S' || kind == 'R') leftovers << text(*it, 1);
+      if (committed) continue;
+      if (kind == 'I') {
+        // Moved when the staged file is gone and the destination is there.
+        if (!QFileInfo::exists(text(*it, 1)) && QFileInfo::exists(text(*it, 2)))
+          QFile::remove(text(*it, 2));
+      } else if (kind == 'A') {
+        if (QFileInfo::exists(text(*it, 2))) rename_path(text(*it, 2), text(*it, 1));
+      } else if (kind == 'D') {
+        QDir().rmdir(text(*it, 1));
+      }
+    }
+    for (const QString& l : leftovers)
+      if (l.startsWith(dir.absolutePath() + u'/') && l.contains(QLatin1String("/.ism-")))
+        QDir(l).removeRecursively();
+    QFile::remove(path);
+    ::close(fd);
+  }
+}
 }  // namespace
 
 QStringList archive_volumes(const QString& first) {
@@ -449,6 +691,9 @@ QString unsafe_member_name(const QString& name) {
   if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
     return QStringLiteral("drive letter");
   if (name.contains(QChar(0))) return QStringLiteral("invalid character");
+  // Control characters would reach file names and the terminal as they are.
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QStringLiteral("control character");
   for (const QString& part : name.split(u'/'))
     if (part == QLatin1String("..")) return QStringLiteral("parent directory");
   return {};
@@ -487,79 +732,26 @@ ArchiverResult extract_to_staging(const QStringList& volumes, const QString& sta
 
 ArchiverResult install_staged(const QString& staging, const QString& target, bool overwrite,
                               const RenameFile& rename_file) {
-  const RenameFile move = rename_file ? rename_file : RenameFile(rename_path);
-  // The whole plan first, parents before their children, so that nothing is renamed while the
-  // staging directory is being walked.
-  std::vector<std::pair<QString, bool>> entries;  // relative name, is a directory
-  {
-    QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QFileInfo fi = it.nextFileInfo();
-      entries.emplace_back(QDir(staging).relativeFilePath(fi.filePath()), fi.isDir());
-    }
-  }
-  std::sort(entries.begin(), entries.end());
-
-  InstallLog log;
-  std::unique_ptr<QTemporaryDir> aside;  // replaced files wait here until the end
-  const QDir root(target);
-  for (const auto& [rel, is_dir] : entries) {
-    // Each part of the name takes the letter case of an entry that exists already.
-    QDir dir = root;
-    const QStringList parts = rel.split(u'/');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-      const bool last = i + 1 == parts.size();
-      if (last && !is_dir) break;
-      const QString part = existing_name(dir, parts[i]);
-      if (!dir.exists(part)) {
-        if (!dir.mkdir(part))
-          return log.undo(QStringLiteral("Cannot create %1.").arg(dir.filePath(part)));
-        log.made_dir(dir.filePath(part));
-      } else if (!QFileInfo(dir.filePath(part)).isDir()) {
-        return log.undo(QStringLiteral("Cannot create %1: a file of that name exists.")
-                            .arg(dir.filePath(part)));
-      }
-      dir.cd(part);
-    }
-    if (is_dir) continue;
-    const QString from = QDir(staging).filePath(rel);
-    const QString dest = dir.filePath(existing_name(dir, parts.back()));
-    const QFileInfo existing(dest);
-    if (existing.exists() || existing.isSymLink()) {
-      if (!overwrite) continue;
-      if (existing.isDir() && !existing.isSymLink())
-        return log.undo(
-            QStringLiteral("Cannot write %1: a directory of that name exists.").arg(dest));
-      if (!aside) {
-        aside =
-            std::make_unique<QTemporaryDir>(root.filePath(QStringLiteral(".ism-replaced-XXXXXX")));
-        if (!aside->isValid()) return log.undo(QStringLiteral("Cannot write into %1.").arg(target));
-      }
-      const QString kept = aside->filePath(QString::number(log.size()));
-      if (!move(dest, kept))
-        return log.undo(QStringLiteral("Cannot replace %1: %2").arg(dest, qt_error_string(errno)));
-      log.moved_aside(dest, kept);
-    }
-    if (!move(from, dest))
-      return log.undo(QStringLiteral("Cannot write %1: %2").arg(dest, qt_error_string(errno)));
-    log.installed(from, dest);
-  }
-  return ArchiverResult::done();
+  return install_with_journal(staging, target, overwrite, rename_file, nullptr);
 }
 
 ArchiverResult extract_through_staging(
     const ExtractJob& job, const std::function<ArchiverResult(const QString& staging)>& fill) {
   const bool created = !QFileInfo::exists(job.target);
+  if (!created) recover_interrupted_installs(job.target);
   if (!QDir().mkpath(job.target))
     return ArchiverResult::failed(QStringLiteral("Cannot create %1.").arg(job.target));
   ArchiverResult result;
   {
+    Journal journal;
     QTemporaryDir staging(QDir(job.target).filePath(QStringLiteral(".ism-unpack-XXXXXX")));
-    if (!staging.isValid())
+    if (!staging.isValid() || !journal.create(job.target))
       return ArchiverResult::failed(QStringLiteral("Cannot write into %1.").arg(job.target));
+    journal.write('S', QDir(staging.path()).absolutePath());
     result = fill(staging.path());
-    if (result.ok()) result = install_staged(staging.path(), job.target, job.overwrite);
+    if (result.ok())
+      result = install_with_journal(staging.path(), job.target, job.overwrite, {}, &journal);
+    journal.finish();
   }
   if (!result.ok() && created) QDir(job.target).removeRecursively();
   return result;

@@ -38,7 +38,9 @@ struct ArchiverConfig {
   // The sandbox helper (ism-unpack) that reads received archives; empty: look beside the
   // program, then read in-process.
   QString helper;
-  // Reading received archives: wall-clock limit and the most bytes an archive may unpack to.
+  // Reading received archives: wall-clock limit and the most bytes an archive may unpack to
+  // (the built-in archiver also stops at 16 times the archive's size, at least 256 MB, and
+  // at the free space of the target's disk).
   int time_limit_ms = 10 * 60 * 1000;
   qint64 max_bytes = qint64(8) << 30;
   // The fallback reader for what libarchive cannot read (RAR 4 solid, RAR 2); empty: none.

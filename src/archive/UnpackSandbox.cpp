@@ -1,5 +1,8 @@
 #include "archive/UnpackSandbox.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -34,11 +37,18 @@ HelperRun run_helper(const QString& helper, const QStringList& args, const QStri
   QProcess p;
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.setStandardInputFile(QProcess::nullDevice());
+  // The helper leads a process group of its own, so that stopping it stops the readers it
+  // started too (unar would otherwise go on writing into the staging directory).
+  p.setChildProcessModifier([] { ::setpgid(0, 0); });
   p.start(helper, args, QIODevice::ReadOnly);
   if (!p.waitForStarted(10000)) {
     run.crash = QStringLiteral("the reader could not be started");
     return run;
   }
+  const pid_t group = pid_t(p.processId());
+  const auto stop_group = [group] {
+    if (group > 0) ::kill(-group, SIGKILL);
+  };
   QByteArray out;
   QElapsedTimer clock;
   clock.start();
@@ -55,11 +65,14 @@ HelperRun run_helper(const QString& helper, const QStringList& args, const QStri
       run.over_size = tree_size(staging) > limits.max_bytes;
     }
     if (run.timed_out || run.over_size || !run.crash.isEmpty()) {
+      stop_group();
       p.kill();
       p.waitForFinished(5000);
       return run;
     }
   }
+  // Whatever the helper left running goes with it.
+  stop_group();
   out += p.readAllStandardOutput();
   if (p.exitStatus() != QProcess::NormalExit) {
     run.crash = QStringLiteral("the reader stopped abnormally");

@@ -27,6 +27,17 @@ bool find_kind(xbase::Table& t, int typ_field, const QString& kind) {
   return false;
 }
 
+// Positions on the first record without a kind; false when there is none.
+bool find_blank(xbase::Table& t, int typ_field) {
+  if (!t.top().ok()) return false;
+  while (!t.eof()) {
+    auto value = t.get_string(typ_field);
+    if (value && QString::fromStdString(*value).trimmed().isEmpty()) return true;
+    if (!t.skip(1).ok()) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString acc_inf_path(const DataEnv& env) {
@@ -52,7 +63,9 @@ QByteArray new_name(DataEnv& env, const QString& kind) {
     env.ws.select(slot);
     fil_lock(env, 0);
     if (!find_kind(t, typ, kind)) {
-      add_rec(env, 0, kAlias);
+      // A record left blank by a workstation killed between its append and its kind is
+      // taken for the new kind instead of adding another.
+      if (!find_blank(t, typ)) add_rec(env, 0, kAlias);
       (void)t.replace(typ, xbase::Value(kind.toStdString()));
       (void)t.flush();
     }

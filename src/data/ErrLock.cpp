@@ -36,6 +36,13 @@ ErrLock::~ErrLock() {
 }
 
 bool ErrLock::handle(const xbase::Error& error) {
+  // Damage does not go away by trying again: only a lock or an access may be waited for.
+  if (error.kind == xbase::ErrorKind::Corrupt) {
+    env_.prompter.status(
+        msg::error_with_number(QString::fromStdString(error.message), error_number(error)));
+    shown_ = true;
+    return false;
+  }
   const bool file = target_ == LockTarget::File ||
                     (error.kind == xbase::ErrorKind::Io && classify(error) == Case::InUse);
   if (classify(error) == Case::InUse) {

@@ -4,6 +4,7 @@
 // lock once and the waiting goes on here, with a transient message; with a positive wait the
 // engine retries for that many seconds and then the user is asked.
 //
+// A damaged file (Corrupt) is never retried: its message is shown and the step given up.
 // Engine errors map onto the cases as follows: InUse is "in use by another workstation" (file
 // or record, as the step says); an Io error with EACCES or EPERM is "access denied" (a file
 // case); everything else is shown with the engine's message and its number, which is the

@@ -30,6 +30,8 @@ xbase::Status build(xbase::Table& table, const QList<TagDef>& tags) {
   return {};
 }
 
+QString notice(const xbase::CdxIndex& index) { return QString::fromStdString(index.notice()); }
+
 QStringList tag_names(xbase::CdxIndex& index) {
   QStringList names;
   for (const xbase::TagInfo& t : index.tags()) names << QString::fromStdString(t.name);

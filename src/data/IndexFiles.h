@@ -33,6 +33,8 @@ xbase::Result<IndexPtr> open(xbase::Table& table);
 xbase::Status build(xbase::Table& table, const QList<TagDef>& tags);
 
 QStringList tag_names(xbase::CdxIndex& index);
+// What the open had to do beyond opening ("index rebuilt after an interrupted write"), or empty.
+QString notice(const xbase::CdxIndex& index);
 // Makes a tag the table's order (empty: record order); returns the tag's stored name.
 xbase::Result<QString> set_order(xbase::CdxIndex& index, const QString& tag);
 

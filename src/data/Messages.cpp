@@ -12,6 +12,9 @@ QString not_found_quit(const QString& path) {
 }
 QString cant_be_used(const QString& path) { return path + QStringLiteral(" Can't Be Used ..."); }
 QString not_found(const QString& path) { return path + QStringLiteral(" Not Found ..."); }
+QString index_damaged(const QString& path) {
+  return path + QStringLiteral(" Is Damaged ... Rebuild ? ");
+}
 
 QString tmp_cant_be_used(const QString& b_path) {
   return b_path + QStringLiteral(".DBF") + QStringLiteral(" TMP FILE Can't Be Used ...");

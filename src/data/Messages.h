@@ -7,9 +7,11 @@
 namespace ism::msg {
 
 // Opening tables.
-QString not_found_quit(const QString& path);      // path + " Not Found ... Quit ? "
-QString cant_be_used(const QString& path);        // path + " Can't Be Used ..."
-QString not_found(const QString& path);           // path + " Not Found ..."
+QString not_found_quit(const QString& path);  // path + " Not Found ... Quit ? "
+QString cant_be_used(const QString& path);    // path + " Can't Be Used ..."
+QString not_found(const QString& path);
+QString index_damaged(const QString& path);  // path + " Is Damaged ... Rebuild ? "           //
+                                             // path + " Not Found ..."
 QString tmp_cant_be_used(const QString& b_path);  // "B" path + ".DBF TMP FILE Can't Be Used ..."
 QString repair_counter(qint64 number, qint64 total);
 

@@ -97,16 +97,24 @@ bool nal_ophi(DataEnv& env, const NalOphiArgs& a) {
     return false;
   }
   const QString path = resolve_path(a.path);
-  if (!net_use(env, path, a.exclusive, a.wait, a.slot, a.alias)) {
-    env.prompter.status(msg::cant_be_used(path));
-    return false;
-  }
   const bool has_primary = !a.tags.isEmpty() && !a.tags.front().key.trimmed().isEmpty();
-  if (!has_primary) return true;
   const QString cdx = index_file_of(path);
-  if (!file_exists(cdx)) {
+  bool damaged = false;
+  if (!net_use(env, path, a.exclusive, a.wait, a.slot, a.alias, &damaged)) {
+    // A damaged index file is rebuilt from the catalogue's tags when the user agrees.
+    if (!damaged || !has_primary ||
+        env.prompter.question(msg::index_damaged(cdx), Buttons::YesNo, Button::No,
+                              Icon::Question) != Button::Yes) {
+      env.prompter.status(msg::cant_be_used(path));
+      return false;
+    }
+  }
+  if (!has_primary) return true;
+  if (damaged || !file_exists(cdx)) {
     const int before = env.ws.current_slot();
-    if (!a.exclusive && !net_use(env, path, true, a.wait, a.slot, a.alias)) {
+    // The build opens the table without the index it replaces.
+    const bool reopen = damaged || !a.exclusive;
+    if (reopen && !net_use_without_index(env, path, true, a.wait, a.slot, a.alias)) {
       env.ws.close(a.slot);
       return false;
     }

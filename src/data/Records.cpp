@@ -18,7 +18,8 @@ QString index_path_of(const QString& table_path) {
 }
 
 bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
-               const QString& alias, bool with_index, bool lenient = false) {
+               const QString& alias, bool with_index, bool lenient = false,
+               bool* index_damaged = nullptr) {
   env.ws.close(slot);
   const QString file = resolve_path(path);
   const QString name = alias.trimmed().isEmpty() ? QFileInfo(file).completeBaseName().toUpper()
@@ -38,7 +39,13 @@ bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, i
     const QString cdx = index_path_of(file);
     if (with_index && file_exists(cdx)) {
       auto idx = index_files::open(**table);
-      if (!idx) return idx.error();
+      if (!idx) {
+        // A damaged index is not retried; the caller may offer to rebuild it.
+        if (idx.error().kind == xbase::ErrorKind::Corrupt && index_damaged) *index_damaged = true;
+        return idx.error();
+      }
+      if (const QString notice = index_files::notice(**idx); !notice.isEmpty())
+        env.prompter.status(notice + QStringLiteral(": ") + cdx);
       index = std::move(*idx);
     }
     opened = std::make_unique<OpenTable>(name, file, std::move(*table), std::move(index));
@@ -54,8 +61,8 @@ bool open_into(DataEnv& env, const QString& path, bool exclusive, double wait, i
 QString index_file_of(const QString& table_path) { return index_path_of(table_path); }
 
 bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
-             const QString& alias) {
-  return open_into(env, path, exclusive, wait, slot, alias, true);
+             const QString& alias, bool* index_damaged) {
+  return open_into(env, path, exclusive, wait, slot, alias, true, false, index_damaged);
 }
 
 bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,

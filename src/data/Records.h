@@ -15,9 +15,10 @@ namespace ism {
 
 // Opens the table file (and its index file when one exists) into `slot`, shared or
 // exclusive, under `alias` (empty: the file's base name in upper case). What the slot held is
-// closed first. The current slot does not change. True when the slot is now in use.
+// closed first. The current slot does not change. True when the slot is now in use. A damaged
+// index file is not retried: net_use fails and sets *index_damaged.
 bool net_use(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
-             const QString& alias = {});
+             const QString& alias = {}, bool* index_damaged = nullptr);
 // The same without opening the index file (repair reads a table in record order).
 bool net_use_without_index(DataEnv& env, const QString& path, bool exclusive, double wait, int slot,
                            const QString& alias = {});

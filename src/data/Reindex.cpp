@@ -20,14 +20,12 @@ namespace {
 struct Mode {
   int first;
   int last;
-  double offset;
-  double span;
 };
 
 std::optional<Mode> mode_of(const QString& name) {
-  if (name.startsWith(QLatin1String("REINDEXCLASS"))) return Mode{1, 4, 0, 4};
-  if (name.startsWith(QLatin1String("REINDEX_BAS"))) return Mode{10, 34, 9, 25};
-  if (name.startsWith(QLatin1String("REINDEX_VES"))) return Mode{40, 42, 39, 3};
+  if (name.startsWith(QLatin1String("REINDEXCLASS"))) return Mode{1, 4};
+  if (name.startsWith(QLatin1String("REINDEX_BAS"))) return Mode{10, 34};
+  if (name.startsWith(QLatin1String("REINDEX_VES"))) return Mode{40, 42};
   return std::nullopt;
 }
 
@@ -195,13 +193,20 @@ bool reindex_group(DataEnv& env, const QString& name, const QString& slot_text, 
   const auto mode = mode_of(name);
   if (!mode) return false;
   const bool repair = name.contains(QLatin1String("REPAIR"));
-  for (int counter = mode->first; counter <= mode->last; ++counter) {
-    const CatalogueEntry* e = catalogue::find_group(counter);
+  // The reference tables of the class group that the catalogue gives no group number.
+  QList<const CatalogueEntry*> group;
+  for (int counter = mode->first; counter <= mode->last; ++counter)
+    group << catalogue::find_group(counter);
+  if (name.startsWith(QLatin1String("REINDEXCLASS")))
+    for (const char* extra : {"ISM_REM", "ISM_TYP", "POSITION"})
+      group << catalogue::find(QString::fromLatin1(extra));
+  for (qsizetype i = 0; i < group.size(); ++i) {
+    const CatalogueEntry* e = group[i];
     if (!e) continue;
     const QString path = table_path(env, *e, year_path);
     if (!file_exists(path)) continue;
     remove_file(index_file_of(path));
-    const double fraction = (counter - mode->offset) / mode->span;
+    const double fraction = static_cast<double>(i + 1) / static_cast<double>(group.size());
     if (env.reindex) {
       env.reindex->show_file(path);
       env.reindex->shape_col(fraction);

@@ -79,6 +79,11 @@ void init_public(Globals& g, Prompter& prompter, const Clock& clock) {
   g.dir_mail_rukovod = join_path(g.SPR_back, QStringLiteral("RUKOVOD"));
   g.dir_recovery = join_path(g.SPR_soft, QStringLiteral("RECOVERY"));
 
+  // A start killed inside DIRMAKE left its test file, which would make the directory look used.
+  for (const QString& dir :
+       {g.SPR_user, g.dir_tmp, g.dir_mail_in, g.dir_export, g.dir_mail_archives, g.dir_mail_init,
+        g.dir_mail_rukovod, g.dir_recovery})
+    remove_dirmake_leftover(dir);
   if (!dir_has_files(g.dir_tmp)) {
     const bool user_ok = dir_has_files(g.SPR_user) || make_user_dir(g, prompter);
     if (user_ok && DIRMAKE(g.dir_tmp))

@@ -12,12 +12,22 @@
 namespace ism {
 
 void ReportLayouts::add(const QString& name, std::shared_ptr<const ReportLayout> layout) {
-  layouts_[name.trimmed().toUpper()] = std::move(layout);
+  layouts_[name.trimmed()] = std::move(layout);
 }
 
+// Two reports may differ only in case: the user action journal "Journal" and the mail centre's
+// "JOURNAL". The name as written wins; otherwise a name in another case finds the one layout of
+// that name.
 const ReportLayout* ReportLayouts::find(const QString& name) const {
-  const auto it = layouts_.find(name.trimmed().toUpper());
-  return it == layouts_.end() ? nullptr : it->second.get();
+  const QString wanted = name.trimmed();
+  if (const auto it = layouts_.find(wanted); it != layouts_.end()) return it->second.get();
+  const ReportLayout* found = nullptr;
+  for (const auto& [key, layout] : layouts_) {
+    if (key.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (found) return nullptr;
+    found = layout.get();
+  }
+  return found;
 }
 
 QStringList ReportLayouts::names() const {
@@ -59,7 +69,7 @@ const ReportLayouts& ReportLayouts::program() {
               std::vector<ReportTableColumn>{
                   {QStringLiteral("Папки и документы"), QStringLiteral("text"), 1}}));
     // The user action journal (the journal window's print buttons).
-    l.add(QStringLiteral("JOURNAL"),
+    l.add(QStringLiteral("Journal"),
           std::make_shared<ReportTableLayout>(
               QStringLiteral("Журнал действий пользователей"), QPageLayout::Portrait,
               std::vector<ReportTableColumn>{

@@ -68,6 +68,9 @@ qint64 memowrit(const QString& path, const QString& text);
 // Makes the directory (with missing parents; an existing one is fine), proves it writable by
 // writing and erasing "test.txt", and returns whether that worked.
 bool DIRMAKE(const QString& path);
+// Removes the "test.txt" that a DIRMAKE killed between writing and erasing it left in `dir`
+// (only when it holds exactly what DIRMAKE writes).
+void remove_dirmake_leftover(const QString& dir);
 // Removes an empty directory; false when that fails.
 bool dirremove(const QString& path);
 

@@ -71,6 +71,17 @@ bool DIRMAKE(const QString& path) {
   return true;
 }
 
+void remove_dirmake_leftover(const QString& dir) {
+  const QString trimmed = trim_right(dir);
+  if (trimmed.isEmpty()) return;
+  const QString test = join_path(resolve_path(trimmed), QStringLiteral("test.txt"));
+  QFile f(test);
+  if (f.size() == 19 && f.open(QIODevice::ReadOnly) && f.readAll() == "MAKE DIRECTORY TEST") {
+    f.close();
+    QFile::remove(test);
+  }
+}
+
 bool dirremove(const QString& path) {
   const auto dir = find_path(trim_right(path));
   return dir && QFileInfo(*dir).isDir() && QDir().rmdir(*dir);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "xbase/CdxOrder.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
+#include "xbase/WriteIntent.h"
 
 namespace xbase {
 
@@ -42,6 +44,12 @@ constexpr uint64_t kLockOffset = 0x7FFFFFFEu;
 constexpr double kLockWaitSeconds = 60;
 constexpr size_t kCacheLimit = 16384;  // decoded pages kept between operations
 
+// True when there is no marker beside the index (the common case: one stat).
+bool marker_absent(const std::filesystem::path& index) {
+  std::error_code ec;
+  return !std::filesystem::exists(WriteIntent::path_for(index), ec);
+}
+
 std::string trim_right(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -69,9 +77,141 @@ CdxIndex::CdxIndex(Table& table, std::filesystem::path path, std::unique_ptr<Fil
 }
 
 CdxIndex::~CdxIndex() {
-  (void)flush();
+  // The marker goes only once the table's records and our pages are all in the files.
+  Status st = intent_ ? table_.commit() : Status{};
+  Status flushed = flush();
+  if (intent_) (void)intent_->release(st.ok() && flushed.ok() && intent_clean_);
   table_.set_order(nullptr);
   table_.detach_index(this);
+}
+
+Status CdxIndex::on_write_begin() {
+  if (intent_ || read_only_ || fresh_ || no_marker_) return {};
+  Result<std::unique_ptr<WriteIntent>> taken = WriteIntent::take(path_, current_specs());
+  if (!taken.ok()) {
+    // A directory that lets us write the table but not create files beside it: the writes go
+    // on as before, without the marker.
+    const int code = taken.error().code;
+    if (taken.error().kind == ErrorKind::Io && (code == EACCES || code == EPERM || code == EROFS)) {
+      no_marker_ = true;
+      return {};
+    }
+    return taken.error();
+  }
+  intent_ = std::move(*taken);
+  return {};
+}
+
+std::vector<TagSpec> CdxIndex::current_specs() const {
+  std::vector<TagSpec> specs;
+  const CodePage& cp = table_.codepage();
+  for (const auto& t : tags_) {
+    specs.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
+                            (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
+  }
+  return specs;
+}
+
+Status CdxIndex::recover() {
+  // A shared open holds the table still: no other writer is between a record and its keys.
+  const bool lock = !exclusive_;
+  if (lock) XBASE_TRY(table_.lock_table(kLockWaitSeconds));
+  Status st = [&]() -> Status {
+    Result<bool> still = WriteIntent::stale(path_);  // another process may have done it
+    if (!still.ok()) return still.error();
+    if (*still) {
+      // Our own slot first: dying in the rebuild leaves the marker for the next open.
+      XBASE_TRY(on_write_begin());
+      bool rebuild = false;
+      std::vector<TagSpec> specs;
+      Status loaded;
+      {
+        Guard g(*this, false);
+        loaded = g.status();
+      }
+      if (!loaded.ok()) {
+        specs = WriteIntent::definitions(path_);
+        if (specs.empty()) return loaded;
+        rebuild = true;
+      } else {
+        specs = current_specs();
+        bool comparable = true;
+        for (const auto& t : tags_) comparable = comparable && t->error.empty();
+        if (comparable) {
+          Result<IndexCheck> report = check();
+          rebuild = !report.ok() || !report->ok();
+        }
+      }
+      if (rebuild) {
+        XBASE_TRY(build_replacing(specs));
+        notice_ = "index rebuilt after an interrupted write";
+      }
+      XBASE_TRY(intent_->clear_stale());
+      // The index agrees with the table again: our slot goes until we write ourselves.
+      Status released = intent_->release(true);
+      intent_.reset();
+      XBASE_TRY(released);
+    }
+    Guard g(*this, false);
+    return g.status();
+  }();
+  if (lock) (void)table_.unlock_all();
+  return st;
+}
+
+Status CdxIndex::build_replacing(const std::vector<TagSpec>& specs) {
+  if (!exclusive_) {
+    // Other processes keep the file open: it is rewritten in place under the write lock.
+    fresh_ = true;
+    Status st;
+    {
+      Guard g(*this, true);
+      st = g.status();
+      if (st.ok()) st = build_file(specs);
+    }
+    fresh_ = false;
+    XBASE_TRY(st);
+    return flush();
+  }
+  const std::filesystem::path tmp = path_.string() + ".new";
+  Result<std::unique_ptr<File>> created = File::open(tmp, File::Mode::CreateTruncate);
+  if (!created.ok()) return created.error();
+  std::unique_ptr<File> old = std::move(file_);
+  file_ = std::move(*created);
+  fresh_ = true;
+  Status st = [&]() -> Status {
+    {
+      Guard g(*this, true);
+      XBASE_TRY(g.status());
+      XBASE_TRY(build_file(specs));
+    }
+    XBASE_TRY(flush_pages());
+    std::error_code ec;
+    std::filesystem::rename(tmp, path_, ec);
+    if (ec)
+      return make_error(ErrorKind::Io, "cannot replace " + path_.string() + ": " + ec.message());
+    return {};
+  }();
+  fresh_ = false;
+  if (!st.ok()) {
+    // The old file is still the index; what the build left in memory describes the new one.
+    file_ = std::move(old);
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    if (current_ >= 0) table_.set_order(nullptr);
+    current_ = -1;
+    orders_.clear();
+    tags_.clear();
+    directory_.reset();
+    drop_cache();
+    dirty_.clear();
+    header_dirty_ = false;
+    (void)load();
+    return st;
+  }
+  file_->set_path(path_);
+  if (intent_) (void)intent_->record(specs);
+  return {};
 }
 
 std::filesystem::path CdxIndex::structural_path(const Table& table) {
@@ -91,8 +231,21 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::open(Table& table, std::filesystem::
     read_only = true;
   }
   if (!file.ok()) return file.error();
-  (void)read_only;
   std::unique_ptr<CdxIndex> index(new CdxIndex(table, path, std::move(*file)));
+  index->read_only_ = read_only;
+  Result<bool> stale = WriteIntent::stale(path);
+  if (!stale.ok()) return stale.error();
+  if (*stale && !read_only) {
+    // Attached first, so that the rebuild sees the table as its hooks do.
+    table.attach_index(index.get());
+    Status st = index->recover();
+    if (!st.ok()) {
+      table.detach_index(index.get());
+      return st.error();
+    }
+    return index;
+  }
+  if (!read_only && !marker_absent(path)) WriteIntent::tidy(path);
   {
     Guard g(*index, false);
     XBASE_TRY(g.status());
@@ -105,15 +258,27 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(Table& table, const std::vect
                                                    std::filesystem::path path) {
   bool structural = path.empty();
   if (path.empty()) path = structural_path(table);
-  Result<std::unique_ptr<File>> file = File::open(path, File::Mode::CreateTruncate);
+  // Exclusive: built beside and renamed into place, so that an older file stays until the new
+  // one is complete. Shared: other processes keep the file open, so it is written in place.
+  const std::filesystem::path build_path =
+      table.exclusive() ? std::filesystem::path(path.string() + ".new") : path;
+  Result<std::unique_ptr<File>> file = File::open(build_path, File::Mode::CreateTruncate);
   if (!file.ok()) return file.error();
   std::unique_ptr<CdxIndex> index(new CdxIndex(table, path, std::move(*file)));
   Status built = index->build_new(tags);
+  if (built.ok() && build_path != path) {
+    std::error_code ec;
+    std::filesystem::rename(build_path, path, ec);
+    if (ec)
+      built = make_error(ErrorKind::Io, "cannot replace " + path.string() + ": " + ec.message());
+    else
+      index->file_->set_path(path);
+  }
   if (!built.ok()) {
     // A half-written file would be taken for the table's index by the next open: remove it.
     index.reset();
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    std::filesystem::remove(build_path, ec);
     return built.error();
   }
   if (structural && !table.structural_index_flag())
@@ -213,9 +378,7 @@ Status CdxIndex::begin(bool write) {
 
 void CdxIndex::end() {
   if (--lock_depth_ > 0) return;
-  if (writing_ && !exclusive_) {
-    (void)flush_pages();
-  }
+  if (writing_ && !exclusive_ && !flush_pages().ok()) intent_clean_ = false;
   if (!exclusive_) (void)file_->unlock(kLockOffset, 1);
   writing_ = false;
 }
@@ -263,6 +426,7 @@ Status CdxIndex::flush_pages() {
 Status CdxIndex::flush() {
   if (lock_depth_ > 0 && !exclusive_) return {};
   Status st = flush_pages();
+  if (!st.ok()) intent_clean_ = false;
   if (lock_depth_ == 0 && exclusive_ && cache_.size() > kCacheLimit) drop_cache();
   return st;
 }
@@ -298,7 +462,9 @@ Status CdxIndex::load() {
   XBASE_TRY(file_->read_exact(0, head, sizeof head, "index header"));
   uint32_t counter =
       (uint32_t{head[8]} << 24) | (uint32_t{head[9]} << 16) | (uint32_t{head[10]} << 8) | head[11];
-  if (directory_ && counter == counter_ && (exclusive_ || *size == file_end_)) {
+  const uint32_t rounded = static_cast<uint32_t>(
+      std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
+  if (directory_ && counter == counter_ && (exclusive_ || rounded == file_end_)) {
     if (cache_.size() > kCacheLimit) {
       XBASE_TRY(flush_pages());
       drop_cache();
@@ -308,8 +474,7 @@ Status CdxIndex::load() {
   // Another process changed the file (or this is the first look): nothing cached is trusted.
   drop_cache();
   dirty_.clear();
-  file_end_ = static_cast<uint32_t>(
-      std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
+  file_end_ = rounded;
   std::array<uint8_t, kCdxHeaderSize> page{};
   XBASE_TRY(file_->read_exact(0, page.data(), page.size(), "index header"));
   Result<CdxTagHeader> dh = CdxTagHeader::decode(page.data());

@@ -14,6 +14,27 @@
 //  - Tags are stored in ascending key order; a descending tag is read backwards.
 //  - A unique tag holds the first record (lowest record number) of every key.
 //  - Damaged files give ErrorKind::Corrupt, never a crash or an endless walk.
+//
+// Crashes and the write-intent marker. A table and its index are written one after the other,
+// so a process that dies in the middle of a write (an append, a replace, a pack, a flush of
+// buffered pages) can leave an index that does not match its table. An index that may not
+// match is never used as if it did:
+//  - Before the first change of a write session (the table's first append, record write,
+//    pack or zap while the index is attached) the writer takes a slot in the marker
+//    "NAME.cdx.writing" beside the index (WriteIntent.h): the slot byte says '1' and the
+//    writer holds an OFD write lock on it. The marker also keeps the tag definitions.
+//  - When the index is destroyed, after the table's buffered records and the index's pages
+//    are written, the slot is freed; the last writer removes the marker. A write that failed
+//    leaves its slot marked.
+//  - open() that finds a marked slot whose lock is free (its writer is gone) compares every
+//    tag with the records and rebuilds the index when they differ, or when it cannot be read,
+//    from the tag definitions in the index or else in the marker; notice() then says "index
+//    rebuilt after an interrupted write". A shared open does this under the table lock.
+//  - Whole-file builds in an exclusive open (create, reindex, add/drop tag, pack, zap) write a
+//    new file "NAME.cdx.new" and rename it over the index: the old one stays until then.
+//  Programs that do not know the marker ignore it; the file format is unchanged. Nothing is
+//  synced to the disk: the marker guards against processes that die, as the table does. A
+//  directory that refuses to hold the marker (no permission) gets the writes without it.
 #pragma once
 
 #include <array>
@@ -37,6 +58,7 @@ namespace xbase {
 
 class Table;
 class CdxOrder;
+class WriteIntent;
 
 // What a tag is made of; expressions in the table's UTF-8 API text.
 struct TagSpec {
@@ -129,7 +151,12 @@ class CdxIndex : public IndexMaintainer {
 
   Status flush();
 
+  // What open() had to do beyond opening ("index rebuilt after an interrupted write"); empty
+  // when nothing.
+  const std::string& notice() const { return notice_; }
+
   // IndexMaintainer
+  Status on_write_begin() override;
   Status on_append(uint32_t recno, std::string_view record) override;
   Status on_change(uint32_t recno, std::string_view old_record,
                    std::string_view new_record) override;
@@ -145,6 +172,12 @@ class CdxIndex : public IndexMaintainer {
   class Guard;
 
   Status load();
+  Status append_keys(uint32_t recno, std::string_view record);
+  Status change_keys(uint32_t recno, std::string_view old_record, std::string_view new_record);
+  Status recover();  // after a writer died: verify, and rebuild when the index disagrees
+  std::vector<TagSpec> current_specs() const;
+  // A whole-file build; in an exclusive open into a new file renamed over the old one.
+  Status build_replacing(const std::vector<TagSpec>& specs);
   void prepare_tag(Tag& tag);  // compiles the expressions; failures go to tag.error
   Status build_file(const std::vector<TagSpec>& specs);
   Status build_new(const std::vector<TagSpec>& specs);  // a new file: build, then flush
@@ -190,6 +223,11 @@ class CdxIndex : public IndexMaintainer {
   bool writing_ = false;
   bool header_dirty_ = false;
   bool fresh_ = false;  // being created: the file holds nothing yet
+  bool read_only_ = false;
+  std::unique_ptr<WriteIntent> intent_;  // our slot in the marker while we write
+  bool intent_clean_ = true;             // false after a write of the index failed
+  bool no_marker_ = false;               // the directory refuses the marker
+  std::string notice_;
   std::unique_ptr<Tag> directory_;
   std::vector<std::unique_ptr<Tag>> tags_;
   mutable std::vector<TagInfo> infos_;

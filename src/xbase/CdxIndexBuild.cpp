@@ -9,6 +9,7 @@
 #include "xbase/CdxOrder.h"
 #include "xbase/CodePage.h"
 #include "xbase/Table.h"
+#include "xbase/WriteIntent.h"
 
 namespace xbase {
 
@@ -309,22 +310,18 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
 
 Status CdxIndex::reindex() {
   std::vector<TagSpec> specs;
-  const CodePage& cp = table_.codepage();
   std::string current = current_ >= 0 ? tags_[static_cast<size_t>(current_)]->name : "";
   {
     Guard g(*this, false);
-    XBASE_TRY(g.status());
-    for (const auto& t : tags_) {
-      specs.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
-                              (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
+    if (g.status().ok()) {
+      specs = current_specs();
+    } else {
+      // The file cannot be read: the definitions our write-intent marker keeps, if any.
+      specs = WriteIntent::definitions(path_);
+      if (specs.empty()) return g.status();
     }
   }
-  {
-    Guard g(*this, true);
-    XBASE_TRY(g.status());
-    XBASE_TRY(build_file(specs));
-  }
-  XBASE_TRY(flush());
+  XBASE_TRY(build_replacing(specs));
   if (!current.empty()) XBASE_TRY(set_order(current));
   return {};
 }
@@ -345,9 +342,7 @@ Status CdxIndex::add_tag(const TagSpec& tag) {
     }
   }
   specs.push_back(tag);
-  Guard g(*this, true);
-  XBASE_TRY(g.status());
-  return build_file(specs);
+  return build_replacing(specs);
 }
 
 Status CdxIndex::drop_tag(std::string_view name) {
@@ -370,9 +365,7 @@ Status CdxIndex::drop_tag(std::string_view name) {
     }
   }
   if (!found) return make_error(ErrorKind::NotFound, "no tag " + n + " in " + path_.string());
-  Guard g(*this, true);
-  XBASE_TRY(g.status());
-  return build_file(specs);
+  return build_replacing(specs);
 }
 
 }  // namespace xbase

@@ -312,6 +312,12 @@ Status CdxIndex::fill_unique_gap(Tag& t, const std::string& key, uint32_t remove
 }
 
 Status CdxIndex::on_append(uint32_t recno, std::string_view record) {
+  Status st = append_keys(recno, record);
+  if (!st.ok()) intent_clean_ = false;
+  return st;
+}
+
+Status CdxIndex::append_keys(uint32_t recno, std::string_view record) {
   Guard g(*this, true);
   XBASE_TRY(g.status());
   std::string key;
@@ -342,6 +348,13 @@ Status CdxIndex::add_key(Tag& t, const std::string& key, uint32_t recno) {
 
 Status CdxIndex::on_change(uint32_t recno, std::string_view old_record,
                            std::string_view new_record) {
+  Status st = change_keys(recno, old_record, new_record);
+  if (!st.ok()) intent_clean_ = false;
+  return st;
+}
+
+Status CdxIndex::change_keys(uint32_t recno, std::string_view old_record,
+                             std::string_view new_record) {
   Guard g(*this, true);
   XBASE_TRY(g.status());
   std::string old_key;

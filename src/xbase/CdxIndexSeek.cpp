@@ -164,6 +164,12 @@ Result<std::optional<IndexEntry>> CdxIndex::find(int tag, std::string_view key_b
 }
 
 Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
+  // One lock for the whole seek: a reload (another process changed the file) replaces the
+  // tags, so no reference to one may be taken before it or outlive it.
+  // The current record is written first: moving inside the read lock must not write.
+  XBASE_TRY(table_.flush());
+  Guard whole(*this, false);
+  XBASE_TRY(whole.status());
   if (current_ < 0) return make_error(ErrorKind::Invalid, "seek needs an order");
   const Tag& t = *tags_[static_cast<size_t>(current_)];
   if (t.kind != KeyKind::Character) {
@@ -218,6 +224,10 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
 }
 
 Result<bool> CdxIndex::seek_number(double value) {
+  // The current record is written first: moving inside the read lock must not write.
+  XBASE_TRY(table_.flush());
+  Guard whole(*this, false);
+  XBASE_TRY(whole.status());
   if (current_ < 0) return make_error(ErrorKind::Invalid, "seek needs an order");
   const Tag& t = *tags_[static_cast<size_t>(current_)];
   if (t.kind == KeyKind::Character || t.kind == KeyKind::Logical) {
@@ -292,6 +302,13 @@ Result<std::vector<IndexEntry>> CdxIndex::entries(int tag) {
 
 Result<IndexCheck> CdxIndex::check() {
   IndexCheck report;
+  // The tags stay loaded for the whole check (see seek()).
+  Guard whole(*this, false);
+  XBASE_TRY(whole.status());
+  if (Result<uint64_t> size = file_->size(); size.ok() && *size % kCdxPageSize != 0) {
+    report.problems.push_back("index file ends inside a page (" + std::to_string(*size) +
+                              " bytes)");
+  }
   Result<uint32_t> count = table_.record_count();
   if (!count.ok()) return count.error();
   for (size_t i = 0; i < tags_.size(); ++i) {

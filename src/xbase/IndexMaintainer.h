@@ -13,6 +13,10 @@ class IndexMaintainer {
  public:
   virtual ~IndexMaintainer() = default;
 
+  // The table is about to change its files (before the first byte of an append, a record
+  // write, a pack or a zap reaches them). An error refuses the change.
+  virtual Status on_write_begin() { return {}; }
+
   // A record was appended (its bytes as written, delete flag included). recno counts from 1.
   virtual Status on_append(uint32_t recno, std::string_view record) = 0;
   // A record's bytes changed (fields or the delete flag). Both views are whole records.

@@ -546,10 +546,16 @@ Status Table::set_deleted(bool deleted) {
 
 Status Table::flush() { return d_->flush(); }
 
+Status Table::commit() {
+  XBASE_TRY(d_->flush());
+  return d_->commit_pending();
+}
+
 Status Table::append_blank(double wait_seconds) {
   if (d_->options.read_only)
     return make_error(ErrorKind::Invalid, d_->path.string() + " is open read-only");
   XBASE_TRY(d_->flush());
+  if (!d_->maintainers.empty()) XBASE_TRY(d_->notify_write_begin());
   auto& h = d_->header;
   std::string rec = d_->blank;
   auto take_autoinc = [&]() -> Status {

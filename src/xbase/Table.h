@@ -135,6 +135,8 @@ class Table {
   Status set_null(int index);
   Status set_deleted(bool deleted);
   Status flush();
+  // flush() and the appends an exclusive open still buffers: everything is in the file.
+  Status commit();
 
   // Appends a blank record under the append lock and makes it current.
   Status append_blank(double wait_seconds = 0);

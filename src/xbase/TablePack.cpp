@@ -53,6 +53,7 @@ Status finish_interrupted_pack(const std::filesystem::path& dbf) {
 
 Status Table::zap() {
   if (!d_->exclusive) return make_error(ErrorKind::Invalid, "zap needs an exclusive open");
+  XBASE_TRY(d_->notify_write_begin());
   d_->dirty = false;
   d_->pending.clear();
   d_->ra_n = 0;
@@ -75,6 +76,7 @@ Status Table::pack() {
     return make_error(ErrorKind::Unsupported, "dBASE IV memo files are read only");
   XBASE_TRY(d_->flush());
   XBASE_TRY(d_->commit_pending());
+  XBASE_TRY(d_->notify_write_begin());
 
   // The packed table is built beside the old one and committed as finish_interrupted_pack
   // describes. The new file is locked exclusively before it gets the table's name, so no

@@ -188,8 +188,14 @@ struct Table::Impl {
     return {};
   }
 
+  Status notify_write_begin() {
+    for (auto* m : maintainers) XBASE_TRY(m->on_write_begin());
+    return {};
+  }
+
   Status flush() {
     if (!dirty) return {};
+    if (!maintainers.empty()) XBASE_TRY(notify_write_begin());
     if (in_pending(recno)) {
       std::memcpy(
           pending.data() + static_cast<size_t>(recno - pending_first) * header.record_length,

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 
 #include "ZipFixture.h"
@@ -350,6 +355,79 @@ TEST_F(StagedInstall, AFailedMoveAtAnyPointLeavesTheTargetAsItWas) {
   }
 }
 
+// Installing lists each directory once: 100,000 files in one directory go in within a minute.
+TEST_F(ArchiverFixture, AHundredThousandFilesInOneDirectoryInstallQuickly) {
+  QDir().mkpath(path("staging/DOCS"));
+  for (int i = 0; i < 100000; ++i) {
+    QFile f(path("staging/DOCS/F%1.DOC").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  write_file(path("target/docs/f7.doc"), "old");
+  QElapsedTimer clock;
+  clock.start();
+  const ArchiverResult r = install_staged(path("staging"), path("target"), true);
+  const qint64 ms = clock.elapsed();
+  ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+  std::printf("100000 files installed in %lld ms\n", static_cast<long long>(ms));
+  EXPECT_LT(ms, 60000);  // the promise, and a guard against the old quadratic walk
+  EXPECT_EQ(QDir(path("target/docs")).count(), 100000 + 2u);      // with . and ..
+  EXPECT_EQ(read_all(path("target/docs/f7.doc")), QByteArray());  // replaced, in its own case
+}
+
+// An extraction killed in the middle of moving its files into the target is taken back by the
+// next extraction into that target: the old files return, no new file and no debris stays.
+TEST_F(ArchiverFixture, AnInstallKilledHalfwayIsTakenBackByTheNextRun) {
+  constexpr int kFiles = 20000;
+  std::map<QString, QByteArray> before;
+  for (int i = 0; i < kFiles; i += 100) {
+    write_file(path("target/F%1.DBF").arg(i), "old");
+    before[QStringLiteral("F%1.DBF").arg(i)] = "old";
+  }
+  bool killed_halfway = false;
+  for (int attempt = 0; attempt < 5 && !killed_halfway; ++attempt) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const ArchiverResult r = extract_through_staging(
+          {path("unused.zip"), path("target"), {}, true}, [&](const QString& staging) {
+            for (int i = 0; i < kFiles; ++i) {
+              QFile f(staging + QStringLiteral("/F%1.DBF").arg(i));
+              if (!f.open(QIODevice::WriteOnly) || f.write("new") != 3)
+                return ArchiverResult::failed("cannot stage");
+            }
+            return ArchiverResult::done();
+          });
+      ::_exit(r.ok() ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    // Killed once some, but not all, of the new files are in place.
+    for (int waited = 0; waited < 60000; ++waited) {
+      const int in_place = int(QDir(path("target")).entryList({"F*.DBF"}, QDir::Files).size());
+      if (in_place > int(before.size()) + 50) {
+        ::kill(pid, SIGKILL);
+        killed_halfway = in_place < kFiles;
+        break;
+      }
+      ::usleep(200);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!killed_halfway) {  // it finished first: start again from the old files
+      QDir(path("target")).removeRecursively();
+      for (const auto& [name, data] : before) write_file(path("target/") + name, data);
+    }
+  }
+  ASSERT_TRUE(killed_halfway);
+  write_file(path("src/NEXT.DBF"), "next");
+  ASSERT_TRUE(
+      builtin()
+          ->add({path("next.zip"), {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+          .ok());
+  ASSERT_TRUE(builtin()->extract({path("next.zip"), path("target"), {}, true}, {}).ok());
+  std::map<QString, QByteArray> expected = before;
+  expected["NEXT.DBF"] = "next";
+  EXPECT_EQ(tree(path("target")), expected);
+}
+
 TEST_F(ArchiverFixture, AMemberThatCollidesWithADirectoryUndoesTheWholeExtraction) {
   write_file(path("src/A.DBF"), "new a");
   write_file(path("src/B.DBF"), "new b");
@@ -466,6 +544,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"drive letter", {{"C:/evil.txt", "x"}}, "", "unsafe name"},
         Refusal{"backslashes", {{"..\\evil.txt", "x"}}, "", "unsafe name"},
         Refusal{"link", {{"ok.txt", "a"}, {"link", "/etc/passwd", true}}, "", "link"},
+        Refusal{"control character", {{"ok\x1b[31m.txt", "a"}}, "", "control character"},
+        Refusal{"newline", {{"a\nb.txt", "a"}}, "", "control character"},
+        Refusal{"exact duplicate", {{"A.TXT", "a"}, {"A.TXT", "b"}}, "", "two members"},
+        Refusal{"duplicate in another case",
+                {{"dir/a.txt", "a"}, {"DIR/A.TXT", "b"}},
+                "",
+                "two members"},
         Refusal{"RAR 4 link", {}, "test_read_format_rar.rar", "link"},
         Refusal{"RAR 4 volume set with a link",
                 {},
@@ -517,6 +602,29 @@ TEST_F(ArchiverFixture, ArchiveBombIsStoppedAtTheLimit) {
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message.contains("more than 8 MB")) << qPrintable(r.message);
     EXPECT_FALSE(QFile::exists(path("target")));
+  }
+}
+
+// Five members that declare 1,000 bytes each and hold 256 MB of zeros: refused at the first
+// block beyond the declaration, sandboxed and in-process, in moments and without leftovers.
+TEST_F(ArchiverFixture, MembersLyingAboutTheirSizeAreStoppedAtOnce) {
+  const QByteArray zlib = qCompress(QByteArray(256 << 20, '\0'), 9);
+  const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);  // raw deflate
+  std::vector<test::ZipMember> members;
+  for (int i = 0; i < 5; ++i)
+    members.push_back({"Z" + QByteArray::number(i) + ".DBF", deflate, false, false, true, 1000});
+  ASSERT_TRUE(test::write_zip_fixture(path("lying.zip"), members));
+  ArchiverConfig c = config();
+  for (const QString& helper : {c.helper, QStringLiteral("/nonexistent")}) {
+    c.helper = helper;
+    BuiltinArchiver archiver(c);
+    QElapsedTimer clock;
+    clock.start();
+    const ArchiverResult r = archiver.extract({path("lying.zip"), path("target"), {}, true}, {});
+    EXPECT_LT(clock.elapsed(), 30000) << qPrintable(helper);  // a guard against hangs
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message.contains("larger than it declares")) << qPrintable(r.message);
+    EXPECT_FALSE(QFile::exists(path("target"))) << qPrintable(helper);
   }
 }
 

@@ -15,6 +15,10 @@ struct ZipMember {
   QByteArray data;
   bool symlink = false;  // data is the link target
   bool utf8_flag = false;
+  // A deflated member: `data` is the raw deflate stream and `declared` its uncompressed size
+  // as the headers claim (a bomb lies here); the checksum is left 0.
+  bool deflated = false;
+  uint32_t declared = 0;
 };
 
 inline uint32_t crc32(const QByteArray& data) {
@@ -37,31 +41,33 @@ inline QByteArray zip_bytes(const std::vector<ZipMember>& members) {
   QByteArray out, central;
   for (const ZipMember& m : members) {
     const uint32_t offset = uint32_t(out.size());
-    const uint32_t crc = crc32(m.data);
+    const uint32_t crc = m.deflated ? 0 : crc32(m.data);
+    const uint16_t method = m.deflated ? 8 : 0;
+    const uint32_t plain = m.deflated ? m.declared : uint32_t(m.data.size());
     const uint16_t flags = m.utf8_flag ? 0x0800 : 0;
     u32(out, 0x04034b50);
-    u16(out, 10);
+    u16(out, 20);
     u16(out, flags);
-    u16(out, 0);
+    u16(out, method);
     u16(out, 0);
     u16(out, 0x21);
     u32(out, crc);
     u32(out, uint32_t(m.data.size()));
-    u32(out, uint32_t(m.data.size()));
+    u32(out, plain);
     u16(out, uint16_t(m.name.size()));
     u16(out, 0);
     out += m.name;
     out += m.data;
     u32(central, 0x02014b50);
     u16(central, m.symlink ? 0x031E : 0x0014);
-    u16(central, 10);
+    u16(central, 20);
     u16(central, flags);
-    u16(central, 0);
+    u16(central, method);
     u16(central, 0);
     u16(central, 0x21);
     u32(central, crc);
     u32(central, uint32_t(m.data.size()));
-    u32(central, uint32_t(m.data.size()));
+    u32(central, plain);
     u16(central, uint16_t(m.name.size()));
     u16(central, 0);
     u16(central, 0);

@@ -42,6 +42,22 @@ TEST_F(CountersTest, ANewKindStartsItsRecordAndCountsUp) {
   EXPECT_EQ(*(*t)->record_count(), 2u);
 }
 
+// A workstation killed between appending a kind's record and writing the kind left it blank:
+// the next new kind takes that record instead of adding another.
+TEST_F(CountersTest, ARecordLeftBlankIsTakenByTheNextNewKind) {
+  set_code("NCON", bytes({15, 15, 15, 20}));
+  {
+    auto t = xbase::Table::open(acc_inf_path(env).toStdString());
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->append_blank().ok());
+  }
+  EXPECT_EQ(new_name(env, QStringLiteral("PERS")), bytes({15, 15, 15, 16}));
+  EXPECT_EQ(new_name(env, QStringLiteral("NCON")), bytes({15, 15, 15, 21}));
+  auto t = xbase::Table::open(acc_inf_path(env).toStdString());
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(*(*t)->record_count(), 2u);
+}
+
 TEST_F(CountersTest, ContinuesFromTheStoredCodeAcrossTheWrap) {
   set_code("USER", bytes({15, 15, 15, 255}));
   EXPECT_EQ(new_name(env, QStringLiteral("USER")), bytes({15, 15, 16, 15}));

@@ -194,10 +194,13 @@ TEST_F(OpenerTest, ReindexModesReportTheirFractions) {
   make_table(QStringLiteral("CLASS/shipfile.dbf"), {"SHIPNAME:C:20", "DIR_BR:C:8"});
   make_table(QStringLiteral("CLASS/userlist.dbf"), {"US_NAME:C:8", "US_CODE:C:4"});
   ASSERT_TRUE(NEW_FILE(QStringLiteral("FIND_KEY"), path(QStringLiteral("CLASS/find_key.dbf"))));
+  // The class group also covers the reference tables without a group number.
+  make_table(QStringLiteral("CLASS/ISM_TYP.dbf"), {"KOD_TYP:C:2", "NAME_TYP:C:60"});
   RecordingProgress progress;
   env.reindex = &progress;
   opn_basa(env, QStringLiteral("REINDEXCLASS"), OpenArgs().set_wait(0));
-  EXPECT_EQ(progress.fractions, (QList<double>{0.25, 0.75, 1.0}));
+  EXPECT_EQ(progress.fractions, (QList<double>{1.0 / 7, 3.0 / 7, 4.0 / 7, 6.0 / 7}));
+  EXPECT_TRUE(file_exists(path(QStringLiteral("CLASS/ISM_TYP.cdx"))));
 
   progress.fractions.clear();
   make_table(QStringLiteral("USER/VES_DATA/2005/userjour.dbf"), {"J_USER:C:8", "J_DT:T"});

@@ -127,6 +127,39 @@ TEST_F(PackageCommands, InfoOnAFileThatIsNoPackageIsAClearError) {
   EXPECT_TRUE(missing.err.contains("Does Not Exist")) << qPrintable(missing.err);
 }
 
+// A file that claims to be a package but lacks a valid trailer, and an empty file, are refused
+// by package-list and package-extract too instead of being read as a plain archive.
+TEST_F(PackageCommands, ListAndExtractRefuseMalformedPackagesAndEmptyFiles) {
+  const QByteArray zip = test::zip_bytes({{"A.TXT", "a"}});
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"n99.ISM", zip + "ISM   99        1000", "is not a package"},
+      {"digits.ISM", zip + "ISM  1x0        1000", "is not a package"},
+      {"magic.ISM", zip + "ISX  150         100", "is not a package"},
+      {"trailer.zip", zip + "ISM   99        1000", "is not a package"},
+      {"empty.ISM", {}, "is empty"},
+      {"empty.zip", {}, "is empty"},
+  };
+  for (const Case& c : cases) {
+    write_file(path(c.name), c.bytes);
+    for (const char* command : {"package-list", "package-extract"}) {
+      QStringList args{command, path(c.name)};
+      if (QLatin1String(command) == QLatin1String("package-extract")) args << path("target");
+      const AdminRun r = admin(args);
+      EXPECT_EQ(r.status, 1) << c.name << " " << command;
+      EXPECT_TRUE(r.err.contains(c.message)) << c.name << " " << command << qPrintable(r.err);
+      EXPECT_FALSE(QFileInfo::exists(path("target"))) << c.name;
+    }
+  }
+  // A plain archive stays readable.
+  write_file(path("plain.zip"), zip);
+  EXPECT_EQ(admin({"package-list", path("plain.zip")}).status, 0);
+}
+
 TEST_F(PackageCommands, ListShowsTheMembersOfThePackagesArchive) {
   const AdminRun r = admin({"package-list", make_package()});
   ASSERT_EQ(r.status, 0) << qPrintable(r.err);

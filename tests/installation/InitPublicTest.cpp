@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "installation/InitPublic.h"
@@ -74,6 +75,19 @@ TEST_F(InitPublicTest, DerivesTheDirectoryGlobals) {
   for (const Case& c : cases) EXPECT_EQ(c.actual, root_ + c.expected);
   EXPECT_EQ(g_.base_dir(5), g_.dir_bas5);
   EXPECT_EQ(g_.base_dir(6), "");
+}
+
+// A start killed inside DIRMAKE left "test.txt" in a directory; the next start removes it (and
+// only a file that holds what DIRMAKE writes).
+TEST_F(InitPublicTest, TheTestFileOfAKilledStartIsRemoved) {
+  init();
+  write_file(g_.dir_tmp + "/test.txt", "MAKE DIRECTORY TEST");
+  write_file(g_.dir_mail_in + "/test.txt", "MAKE DIRECTORY TEST");
+  write_file(g_.dir_export + "/test.txt", "a user's own test file");
+  init();
+  EXPECT_FALSE(QFile::exists(g_.dir_tmp + "/test.txt"));
+  EXPECT_FALSE(QFile::exists(g_.dir_mail_in + "/test.txt"));
+  EXPECT_EQ(read_file(g_.dir_export + "/test.txt"), "a user's own test file");
 }
 
 TEST_F(InitPublicTest, MovingProgramFilesMovesBasesButNotMail) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,57 @@ TEST(Ismdb, AppendAndPackKeepTheIndexCurrent) {
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
 }
 
+// Damaged index files: check and seek end with status 1 and a message, never a crash, also
+// when the damage is in a page that a reload (another process's change) reads again.
+TEST(Ismdb, DamagedIndexesAreErrorsNotCrashes) {
+  struct Damage {
+    const char* name;
+    void (*apply)(const std::filesystem::path& cdx);
+  };
+  const Damage cases[] = {
+      {"cut by 100 bytes",
+       [](const std::filesystem::path& cdx) {
+         std::filesystem::resize_file(cdx, std::filesystem::file_size(cdx) - 100);
+       }},
+      {"leaf linked to itself",
+       [](const std::filesystem::path& cdx) {
+         std::ifstream in(cdx, std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), {});
+         for (size_t at = 1024; at + 512 <= bytes.size(); at += 512) {
+           if (bytes[at] == 2 && bytes[at + 1] == 0) {  // a leaf that is not the root
+             patch(cdx, at + 8, le32(static_cast<uint32_t>(at)));
+             return;
+           }
+         }
+         ADD_FAILURE() << "no leaf page";
+       }},
+      {"root outside the file",
+       [](const std::filesystem::path& cdx) { patch(cdx, 0, le32(1u << 30)); }},
+  };
+  for (const Damage& d : cases) {
+    TempDir dir;
+    const std::string t = (dir / "a.dbf").string();
+    ASSERT_EQ(ismdb({"create", t, "KOD:C:8", "N:N:5"}).status, 0);
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+      lines += "{\"kod\":\"K" + std::to_string(i * 7919 % 3000) + "\",\"n\":1}\n";
+    write_text(dir / "in.jsonl", lines);
+    ASSERT_EQ(ismdb({"append", t}, dir / "in.jsonl").status, 0);
+    ASSERT_EQ(ismdb({"index", t, "kod", "kod"}).status, 0);
+    d.apply(dir / "a.cdx");
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"check", t}, std::vector<std::string>{"seek", t, "kod", "K2999"},
+          std::vector<std::string>{"keys", t, "kod"}}) {
+      auto r = ismdb(args);
+      // check finds the damage; the others may still read what is intact.
+      if (args[0] == "check" || r.status != 0) {
+        EXPECT_EQ(r.status, 1) << d.name << ": " << args[0] << ": " << r.err;
+        EXPECT_FALSE(r.err.empty()) << d.name << ": " << args[0];
+      }
+    }
+  }
+}
+
 class IsmdbCheck : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,6 +223,58 @@ TEST_F(IsmdbCheck, FindsAMemoPointerOutOfRange) {
   patch(path_, header_length_ + record_length_ + 1 + 4, le32(99999));
   expect_problem("record 2 field NOTE: " + (dir_ / "t.fpt").string() +
                  ": memo block 99999 lies beyond the memo file");
+}
+
+// Damage that check used to miss, one case per row: a patch of the table or memo file and the
+// problem check must list.
+TEST_F(IsmdbCheck, FindsDamageInTheMemoFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* problem;
+  };
+  const std::vector<Case> cases{
+      {"block of a garbage type",
+       [this] {
+         // Record 1's memo starts at the block its pointer names; its type is the first word.
+         std::ifstream in(path_, std::ios::binary);
+         std::string rec(record_length_, '\0');
+         in.seekg(static_cast<std::streamoff>(header_length_));
+         in.read(rec.data(), static_cast<std::streamsize>(rec.size()));
+         const auto* p = reinterpret_cast<const uint8_t*>(rec.data() + 1 + 4);
+         const uint32_t block = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
+         patch(dir_ / "t.fpt", uint64_t{block} * 64, std::string("\0\0\0\x77", 4));
+       },
+       "has type 119"},
+      {"next free block 0xFFFFFFFF", [this] { patch(dir_ / "t.fpt", 0, "\xFF\xFF\xFF\xFF"); },
+       "next free block 4294967295"},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove(path_);
+    std::filesystem::remove(dir_ / "t.fpt");
+    SetUp();
+    k.damage();
+    expect_problem(k.problem);
+  }
+  // A memo file that cannot take another memo refuses the append before a record exists.
+  write_text(dir_ / "in.jsonl", "{\"KOD\":\"D\",\"NOTE\":\"more\"}\n");
+  auto r = ismdb({"append", path_.string()}, dir_ / "in.jsonl");
+  expect_one_line_error(r);
+  EXPECT_NE(r.err.find("nothing was appended"), std::string::npos) << r.err;
+  auto t = testing::open_or_die(path_);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(*t->record_count(), 3u);
+}
+
+TEST(Ismdb, CheckFindsDecimalsWiderThanTheField) {
+  TempDir dir;
+  const std::string t = (dir / "n.dbf").string();
+  ASSERT_EQ(ismdb({"create", t, "SUM:N:6:2"}).status, 0);
+  patch(dir / "n.dbf", 32 + 17, std::string(1, '\x09'));  // decimals of the first field
+  auto r = ismdb({"check", t});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("field SUM: 9 decimals do not fit its width 6"), std::string::npos)
+      << r.out << r.err;
 }
 
 TEST_F(IsmdbCheck, FindsAMissingMemoFile) {

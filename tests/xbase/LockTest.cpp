@@ -1,4 +1,5 @@
 // Locks between workstations, with a second process as the other workstation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TableTestUtil.h"
 #include "xbase/CdxIndex.h"
 
@@ -44,6 +47,9 @@ class Workstation {
     ::close(to_child[0]);
     ::close(from_child[1]);
     stdin_ = to_child[1];
+    // Programs the test starts meanwhile must not hold the child's standard input open.
+    ::fcntl(stdin_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(from_child[0], F_SETFD, FD_CLOEXEC);
     out_ = ::fdopen(from_child[0], "r");
     char line[512] = {0};
     if (std::fgets(line, sizeof line, out_)) reply_ = line;
@@ -245,6 +251,27 @@ TEST_F(Locks, ScanningAnOrderWhileAnotherAppends) {
   auto report = index.check();
   ASSERT_TRUE(report.ok()) << report.error().message;
   for (const std::string& p : report->problems) ADD_FAILURE() << p;
+}
+
+// ismdb append on a table another workstation has open fails at once, or waits with --wait.
+TEST_F(Locks, IsmdbAppendWaitsForTheTableWithWait) {
+  const std::filesystem::path input = dir_ / "in.jsonl";
+  std::ofstream(input) << "{\"NAME\":\"waited\"}\n";
+  Workstation other({path_.string(), "shared"});
+  ASSERT_EQ(other.reply(), "OK");
+  auto busy = testing::run_program({ISMDB_EXE, "append", path_.string()}, input);
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_NE(busy.err.find("in use"), std::string::npos) << busy.err;
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.release();
+  });
+  auto waited = testing::run_program({ISMDB_EXE, "append", path_.string(), "--wait", "30"}, input);
+  later.join();
+  EXPECT_EQ(waited.status, 0) << waited.err;
+  auto t = open_or_die(path_);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(*t->record_count(), 4u);
 }
 
 }  // namespace

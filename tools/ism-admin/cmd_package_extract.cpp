@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "archive/Archiver.h"
 #include "exchange/PackageArchive.h"
+#include "package_source.h"
 
 namespace ism::admin {
 namespace {
@@ -23,6 +24,8 @@ struct PackageExtract final : Command {
 
 int PackageExtract::run(Context&) {
   if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
+  if (const QString problem = package_source_problem(path); !problem.isEmpty())
+    return fail(problem);
   const PackageArchive source(path);
   if (source.archive().isEmpty())
     return fail(QStringLiteral("%1: the package holds no archive").arg(path));

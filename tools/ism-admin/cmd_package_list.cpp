@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "archive/Archiver.h"
 #include "exchange/PackageArchive.h"
+#include "package_source.h"
 
 namespace ism::admin {
 namespace {
@@ -19,6 +20,8 @@ struct PackageList final : Command {
 
 int PackageList::run(Context&) {
   if (!QFileInfo(path).isFile()) return fail(QStringLiteral("File %1 Does Not Exist...").arg(path));
+  if (const QString problem = package_source_problem(path); !problem.isEmpty())
+    return fail(problem);
   const PackageArchive source(path);
   if (source.archive().isEmpty())
     return fail(QStringLiteral("%1: the package holds no archive").arg(path));

@@ -175,7 +175,7 @@ int Report::run_documents(Context& ctx, const QString& name) {
   }
   if (!view.error().isEmpty()) return fail(QStringLiteral("report: ") + view.error());
   const MemoryReportSource rows = view.report_rows();
-  return write(QStringLiteral("JOURNAL"), rows, view.report_properties(), rows.size(), "entries");
+  return write(QStringLiteral("Journal"), rows, view.report_properties(), rows.size(), "entries");
 }
 
 int Report::run(Context& ctx) {

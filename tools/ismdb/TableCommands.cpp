@@ -9,6 +9,7 @@
 #include "Json.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/CodePage.h"
+#include "xbase/MemoFile.h"
 #include "xbase/Table.h"
 
 namespace ismdb {
@@ -196,6 +197,8 @@ xbase::Result<std::unique_ptr<xbase::CdxIndex>> open_structural_index(xbase::Tab
   if (!std::filesystem::exists(cdx, ec)) return std::unique_ptr<xbase::CdxIndex>();
   auto index = xbase::CdxIndex::open(t, cdx);
   if (!index) return index.error();
+  if (!(*index)->notice().empty())
+    std::cerr << "ismdb: " << cdx.string() << ": " << (*index)->notice() << "\n";
   for (const auto& tag : (*index)->tags()) {
     if (!tag.error.empty())
       return xbase::make_error(
@@ -214,18 +217,41 @@ xbase::Status finish(xbase::Table& t, xbase::CdxIndex* index) {
 
 struct Append final : Command {
   std::string path;
-  void setup(CLI::App& cmd) override { cmd.add_option("FILE", path, "the table")->required(); }
+  double wait = 0;
+  void setup(CLI::App& cmd) override {
+    cmd.add_option("FILE", path, "the table")->required();
+    cmd.add_option("--wait", wait, "seconds to wait while another program has the table open")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+  }
   int run() override;
 };
 
 int Append::run() {
   xbase::OpenOptions o;
   o.mode = xbase::OpenMode::Exclusive;
+  o.wait_seconds = wait;
   auto opened = xbase::Table::open(path, o);
   if (!opened) return fail(opened.error().message);
   auto& t = **opened;
   auto index = open_structural_index(t);  // destroyed before the table
   if (!index) return fail(index.error().message + " (nothing was appended)");
+  // A memo file whose next free block is garbage takes no memo: refuse before any record
+  // exists that could not be completed.
+  if (!t.memo_path().empty() && t.memo_path().extension() != ".dbt" &&
+      t.memo_path().extension() != ".DBT") {
+    auto memo = xbase::MemoFile::open(t.memo_path(), xbase::MemoKind::Fpt, false);
+    if (memo) {
+      auto next = (*memo)->next_free();
+      auto size = (*memo)->file_size();
+      const uint64_t blocks =
+          size ? (*size + (*memo)->block_size() - 1) / (*memo)->block_size() : 0;
+      if (next && size && *next > blocks)
+        return fail("memo file " + t.memo_path().string() + " is damaged (next free block " +
+                    std::to_string(*next) + " beyond its " + std::to_string(blocks) +
+                    " blocks); nothing was appended");
+    }
+  }
 
   // Every line is parsed and converted before the first append, so that bad input (a JSON
   // error, an unknown field, a value of the wrong kind) leaves the table as it was.
@@ -275,7 +301,7 @@ int Append::run() {
   if (!st.ok()) return fail(st.error().message);
   return 0;
 }
-ISMDB_COMMAND(Append, "append", "FILE < records.jsonl", "");
+ISMDB_COMMAND(Append, "append", "FILE [--wait SECONDS] < records.jsonl", "");
 
 struct Pack final : Command {
   std::string path;

@@ -207,6 +207,8 @@ int Reindex::run() {
   if (!index.ok())
     return ismdb::fail(index.error().message +
                        " (tag definitions cannot be read; rebuild with ismdb index)");
+  if (!(*index)->notice().empty())
+    std::fprintf(stderr, "ismdb: %s: %s\n", (*index)->path().c_str(), (*index)->notice().c_str());
   xbase::Status st = (*index)->reindex();
   if (!st.ok()) return ismdb::fail(st.error().message);
   return 0;

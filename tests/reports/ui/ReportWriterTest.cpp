@@ -4,6 +4,7 @@
 
 #include "ReportPdfText.h"
 #include "reports/PrintBuffer.h"
+#include "reports/ReportLayouts.h"
 #include "reports/ReportTableLayout.h"
 #include "reports/ReportWriter.h"
 
@@ -161,6 +162,26 @@ TEST(ReportTableLayoutTest, KindsBecomeHeadingsIndentedRowsAndTotals) {
   EXPECT_NEAR(x_level3 - x_level1, 8.0, 0.01);
   EXPECT_TRUE(total_bold);
   EXPECT_TRUE(doc->page_text(0).contains(QStringLiteral("Ежемесячно")));
+}
+
+}  // namespace
+}  // namespace ism
+
+namespace ism {
+namespace {
+
+// The user action journal and the mail centre's package journal have names that differ only in
+// case; each keeps its own layout, and a name typed in another case still finds a unique one.
+TEST(ReportLayoutNames, NamesThatDifferOnlyInCaseKeepTheirOwnLayouts) {
+  const ReportLayouts& layouts = ReportLayouts::program();
+  const ReportLayout* user_journal = layouts.find(QStringLiteral("Journal"));
+  const ReportLayout* mail_journal = layouts.find(QStringLiteral("JOURNAL"));
+  ASSERT_NE(user_journal, nullptr);
+  ASSERT_NE(mail_journal, nullptr);
+  EXPECT_NE(user_journal, mail_journal);
+  EXPECT_EQ(layouts.find(QStringLiteral("journal")), nullptr);  // ambiguous
+  EXPECT_EQ(layouts.find(QStringLiteral(" ismrem ")), layouts.find(QStringLiteral("ISMREM")));
+  EXPECT_NE(layouts.find(QStringLiteral("ISMREM")), nullptr);
 }
 
 }  // namespace
