@@ -148,6 +148,7 @@ xbase::Status Installation::create(const InstallationOptions& options) {
   if (options.demo) {
     DemoInstallation demo(env);
     XBASE_TRY(demo.fill());
+    if (options.demo_extras) XBASE_TRY(options.demo_extras(env));
   } else {
     XBASE_TRY(make_admin(env, options));
   }

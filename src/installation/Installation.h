@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -27,6 +28,8 @@ struct InstallationOptions {
   bool force = false;  // allow a directory that already holds files (ours are replaced)
   QString admin_name = QStringLiteral("ADMIN");
   QString admin_password;  // REQUIRED unless demo (the demo brings its own users)
+  // Demo content of the layers above this one (the PDF library), added after the demo data.
+  std::function<xbase::Status(DataEnv& env)> demo_extras;
 };
 
 class Installation {

@@ -38,7 +38,8 @@ bool installation_offer_due(const Globals& g, const QString& root) {
 }
 
 OfferOutcome offer_new_installation(const QString& root, Prompter& prompter, const Clock& clock,
-                                    QString* administrator) {
+                                    QString* administrator,
+                                    std::function<xbase::Status(DataEnv& env)> demo_extras) {
   if (!holds_no_installation(root)) return OfferOutcome::NotOffered;
   const Button choice = prompter.question(
       QStringLiteral("No Installation In ") + root +
@@ -49,6 +50,7 @@ OfferOutcome offer_new_installation(const QString& root, Prompter& prompter, con
   InstallationOptions options;
   options.root = root;
   options.demo = choice == Button::Yes;
+  options.demo_extras = std::move(demo_extras);
   // Only a settings file that points nowhere can be in the way; it is replaced.
   options.force = !Installation::is_empty_dir(root);
   if (!options.demo) {

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "settings/Globals.h"
+#include "xbase/Result.h"
 
 namespace ism {
+
+struct DataEnv;
 
 enum class OfferOutcome {
   NotOffered,  // root already holds an installation's files: nothing is asked, nothing is made
@@ -34,7 +38,9 @@ bool installation_offer_due(const Globals& g, const QString& root);
 // settings file left in root is replaced. On Created, administrator (when given) receives the
 // name of the installation's administrator ("ADMIN" for the demo).
 // REQUIRES for Yes: a QGuiApplication (the demo draws its page pictures).
+// demo_extras: as InstallationOptions::demo_extras.
 OfferOutcome offer_new_installation(const QString& root, Prompter& prompter, const Clock& clock,
-                                    QString* administrator = nullptr);
+                                    QString* administrator = nullptr,
+                                    std::function<xbase::Status(DataEnv& env)> demo_extras = {});
 
 }  // namespace ism

@@ -97,6 +97,9 @@ struct Globals {
   QString SPR_prog4 = QString(80, QLatin1Char(' '));
   QString SPR_prog5 = QString(80, QLatin1Char(' '));
   QString SPR_prog6 = QString(80, QLatin1Char(' '));
+  // The PDF libraries opened in the library window, one folder a line (the full-text search
+  // covers them besides the installation's own LIBRARY).
+  QString SPR_libr;
   // SPR_ variables found in the settings file that this version does not know: kept and written
   // back unchanged (QString, double or bool values).
   QMap<QString, QVariant> other_settings;

@@ -52,6 +52,7 @@ const QList<SettingSpec>& settings_catalogue() {
       text("SPR_prog4", &Globals::SPR_prog4),
       text("SPR_prog5", &Globals::SPR_prog5),
       text("SPR_prog6", &Globals::SPR_prog6),
+      text("SPR_libr", &Globals::SPR_libr),
   };
   return kCatalogue;
 }

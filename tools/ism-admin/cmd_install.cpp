@@ -13,6 +13,7 @@
 #include "Command.h"
 #include "installation/Installation.h"
 #include "platform/Clock.h"
+#include "search/DemoLibrary.h"
 
 namespace ism::admin {
 namespace {
@@ -48,6 +49,7 @@ int CreateInstallation::run(Context& ctx) {
   }
 
   SystemClock clock;
+  options.demo_extras = fill_demo_library;
   Installation installation(ctx.prompter, clock);
   const auto st = installation.create(options);
   if (!st.ok()) return fail(QString::fromStdString(st.error().message));

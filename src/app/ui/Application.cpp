@@ -26,6 +26,8 @@
 #include "platform/DocumentRenderer.h"
 #include "platform/Paths.h"
 #include "platform/ProgramExit.h"
+#include "search/DemoLibrary.h"
+#include "search/LibraryPlaces.h"
 
 namespace ism {
 
@@ -83,7 +85,8 @@ bool Application::restore_settings() {
   if (offer && (!non_interactive() || options_.yes)) {
     // Whoever makes the installation logs in as its administrator unless a user was named.
     QString administrator;
-    if (offer_new_installation(root_, prompter_, clock_, &administrator) == OfferOutcome::Created &&
+    if (offer_new_installation(root_, prompter_, clock_, &administrator, fill_demo_library) ==
+            OfferOutcome::Created &&
         !options_.user_given)
       g_.user_name = administrator;
   }
@@ -211,6 +214,7 @@ bool Application::identify_user() {
   }
   g_.user_code = out.user_code;
   g_.user_rht = out.user_rht;
+  g_.korv_editlibr = korv_editlibr_for(g_);
   return true;
 }
 

@@ -16,6 +16,9 @@
 #include "references/ui/ReferenceWindows.h"
 #include "reports/IsmremReport.h"
 #include "reports/ui/ReportPreview.h"
+#include "search/ui/SearchWindows.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "settings/WindowRegistry.h"
 
 namespace ism {
@@ -88,6 +91,11 @@ void register_windows(WindowRegistry& registry) {
   register_frame(registry);
   register_references(registry);
   register_documents_windows(registry);
+  register_search_windows(registry, [](AppHost& host) {
+    auto& app = static_cast<Application&>(host);
+    (void)write_settings_file(settings_file_path(app.globals(), app.installation_root()),
+                              app.globals());
+  });
   register_exchange_windows(registry);
   register_quality_windows(registry);
   register_admin_windows(registry);

@@ -45,6 +45,11 @@ void IsmWindow::run_operative_command(OperativeControl control) {
     case C::Row1_ComDelMail:
       del_income();
       break;
+    case C::Row1_ComSend:
+      // Find in the tree of operative documents (find_det).
+      if (host_.window_available(QStringLiteral("find_det")))
+        host_.DoSinglForm(QStringLiteral("find_det"), false, QStringLiteral("ISM"));
+      break;
     case C::Row1_ComEDIT:
       edit_document();
       break;
