@@ -1,5 +1,6 @@
 #include "data/UserJournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,8 @@ QString ensure_year_dir(const DataEnv& env, const QString& branch_dir, const QSt
   if (holds_archive(year_dir)) return QStringLiteral("the year has been moved to an archive");
   if (!dir_exists(branch_dir)) return QStringLiteral("the branch directory does not exist");
   const QString target = resolve_path(year_dir);
-  if (!dir_exists(target) && !DIRMAKE(target))
+  // Another workstation may be making the same directory at this moment.
+  if (!dir_exists(target) && !DIRMAKE(target) && !dir_exists(target))
     return QStringLiteral("the year directory cannot be made");
   const auto templ = find_path(join_path(native(env.g.SPR_soft), QStringLiteral("new_year")));
   if (!templ) return {};  // the journal alone is made below
@@ -76,8 +78,16 @@ QString ensure_year_dir(const DataEnv& env, const QString& branch_dir, const QSt
 QString write_row(const QString& path, const QDateTime& when, const QString& user,
                   const QString& text) {
   if (!file_exists(path)) {
-    const xbase::Status made = create_table(path, journal_structure());
+    // Several workstations may make the first journal of a year at the same moment: each makes
+    // its own file and puts it in place only where none stands yet, so that no journal another
+    // one has already written to is made anew.
+    const QString fresh = path + QStringLiteral(".new%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(fresh);
+    const xbase::Status made = create_table(fresh, journal_structure());
     if (!made.ok()) return QString::fromStdString(made.error().message);
+    const bool placed = QFile::rename(fresh, path);
+    if (!placed) QFile::remove(fresh);
+    if (!placed && !file_exists(path)) return QStringLiteral("the journal cannot be made");
   }
   const QString file = resolve_path(path);
   const CatalogueEntry* entry = catalogue::find(QStringLiteral("USERJOUR"));

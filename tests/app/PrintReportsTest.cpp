@@ -248,7 +248,7 @@ TEST_F(PrintReportsTest, TheHeadlessDocumentCommandsLeaveOneRowEachAndNoneWhenOf
       {QStringLiteral("doc-folder"), QStringLiteral("--name"), QStringLiteral("Акты проверок")});
   QFile picture(dir_->filePath(QStringLiteral("photo.jpg")));
   ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-  picture.write(QByteArray("\xFF\xD8\xFF\xE0 picture", 14));
+  picture.write(QByteArray("\xFF\xD8\xFF\xE0 picture", 12));
   picture.close();
   const QString photo = doc({QStringLiteral("doc-new"), QStringLiteral("--picture"),
                              picture.fileName(), QStringLiteral("--folder"), folder,

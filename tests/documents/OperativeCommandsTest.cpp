@@ -188,7 +188,8 @@ TEST_F(OperativeCommandsTest, ADocumentFromATemplateEmbedsItAndAMissingFileIsRep
   ASSERT_TRUE(embedded);
   EXPECT_EQ(embedded->extension, QStringLiteral("DOCX"));
   EXPECT_EQ(embedded->bytes, docx);
-  const OperativeRecord* made = record(rows(), r.key);
+  const auto all = rows();
+  const OperativeRecord* made = record(all, r.key);
   EXPECT_EQ(made->doc_note.trimmed(), QStringLiteral("15.06.2025 Отчёт о проверке"));
   EXPECT_EQ(made->doc_parent.trimmed(), QStringLiteral("5_"));
   EXPECT_EQ(made->kod_head, QStringLiteral("   44_        "));

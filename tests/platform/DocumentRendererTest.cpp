@@ -108,7 +108,7 @@ TEST_F(DocumentRendererTest, AsyncRequestAnswersLaterAndSeveralRequestsShareOneC
 TEST_F(DocumentRendererTest, UnreadableDocumentGivesAClearErrorAndTheRendererGoesOn) {
   DocumentRenderer renderer(options());
   const RenderedPage bad =
-      renderer.render_page({"DOCX", "", QByteArray("PK\x03\x04 not really", 16)}, 1, 300);
+      renderer.render_page({"DOCX", "", QByteArray("PK\x03\x04 not really", 15)}, 1, 300);
   EXPECT_FALSE(bad.ok);
   EXPECT_FALSE(bad.error.isEmpty());
   EXPECT_FALSE(renderer.render_page({"PDF", "", QByteArray("%PDF-1.4 torn")}, 1, 300).ok);

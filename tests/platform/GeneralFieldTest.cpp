@@ -87,7 +87,8 @@ TEST(GeneralField, EveryKindOfFieldDecodesToItsDocumentOrAClearError) {
       compound_file({{"\002OlePres000", presentation_dib()}, {"CONTENTS", "?"}});
   const QByteArray no_picture = compound_file({{"\001CompObj", QByteArray(100, 'c')}});
   // A header of the program that stored it comes before the compound file.
-  const QByteArray with_header = QByteArray("\x1c\x15\x00\x00 header of 32 bytes......", 32) + word;
+  const QByteArray with_header = QByteArray("\x1c\x15\x00\x00", 4) +
+                                 QByteArray(" header of 32 bytes").leftJustified(28, '.') + word;
   QByteArray damaged = word.left(512);
   damaged.append(QByteArray(1024, '\xEE'));
 

@@ -109,6 +109,12 @@ void register_documents_windows(WindowRegistry& registry) {
             [](IsmWindow& w, const QStringList&) { w.delete_document(); });
   on_window("oFormIsm.doc_fold",
             [](IsmWindow& w, const QStringList& args) { w.doc_fold(args.value(0)); });
+  // "Найти Документ(Папку)": the search on the tree of operative documents.
+  registry.add_command(
+      QStringLiteral("oFormIsm.commandMain1.ComSend"), [](AppHost& app, const QStringList&) {
+        if (app.form(QStringLiteral("ism")))
+          app.DoSinglForm(QStringLiteral("find_det"), false, QStringLiteral("ISM"));
+      });
   on_window("oFormIsm.commandMain1.ComEdit",
             [](IsmWindow& w, const QStringList&) { w.edit_document(); });
   on_window("oFormIsm.comGrTree.ComNew",
