@@ -11,14 +11,14 @@
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
 #include "platform/Paths.h"
+#include "quality/QualityTables.h"
 #include "xbase/Table.h"
 
 namespace ism {
 namespace {
 
-// The template and USERDOCS tables are read shared and never written; a table that another
-// workstation holds exclusively (a reindex) is waited for a moment.
-constexpr double kOpenWait = 3.0;
+using namespace quality;
+
 constexpr int kNameHeadWidth = 130;
 
 // The base directory and cur_year are switched while the bases are walked, and put back.
@@ -37,60 +37,10 @@ class GlobalsGuard {
   QString dir_bas_, cur_year_;
 };
 
-std::string_view trim_right_bytes(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view trim_bytes(std::string_view s) {
-  s = trim_right_bytes(s);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
-
-double number(xbase::Table& t, int field) {
-  if (field < 0) return 0;
-  auto v = t.get_number(field);
-  return v && std::isfinite(*v) ? *v : 0;
-}
-
 bool memo_pointer_empty(std::string_view stored) {
   for (char c : stored)
     if (c != '\0' && c != ' ' && c != '0') return false;
   return true;
-}
-
-QString table_file(DataEnv& env, const char* logical, const QString& year_path = {}) {
-  const CatalogueEntry* e = catalogue::find(QString::fromLatin1(logical));
-  return e ? table_path(env, *e, year_path) : QString();
-}
-
-QString open_error(const QString& what, const QString& path, const xbase::Error& e) {
-  return QStringLiteral("%1 (%2) cannot be read: %3")
-      .arg(what, QDir::toNativeSeparators(path), QString::fromStdString(e.message));
-}
-
-xbase::Result<std::unique_ptr<xbase::Table>> open_read(const QString& path) {
-  xbase::OpenOptions o;
-  o.mode = xbase::OpenMode::Shared;
-  o.wait_seconds = kOpenWait;
-  o.read_only = true;
-  return xbase::Table::open(path.toStdString(), o);
-}
-
-// Numeric value of a key's stored bytes ("12_" -> 12); the tree orders compare parents by it.
-qint64 key_number(std::string_view s) {
-  s = trim_bytes(s);
-  qint64 v = 0;
-  size_t i = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
-  return v;
 }
 
 struct DocCount {
