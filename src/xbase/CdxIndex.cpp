@@ -96,7 +96,7 @@ CdxIndex::~CdxIndex() {
 
 Status CdxIndex::on_write_begin() {
   if (intent_ || read_only_ || fresh_ || no_marker_) return {};
-  Result<std::unique_ptr<WriteIntent>> taken = WriteIntent::take(path_, current_specs());
+  Result<std::unique_ptr<WriteIntent>> taken = WriteIntent::take(path_, current_definitions());
   if (!taken.ok()) {
     // A directory that lets us write the table but not create files beside it: the writes go
     // on as before, without the marker.
@@ -111,14 +111,14 @@ Status CdxIndex::on_write_begin() {
   return {};
 }
 
-std::vector<TagSpec> CdxIndex::current_specs() const {
-  std::vector<TagSpec> specs;
+std::vector<TagSpec> CdxIndex::current_definitions() const {
+  std::vector<TagSpec> definitions;
   const CodePage& cp = table_.codepage();
   for (const auto& t : tags_) {
-    specs.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
-                            (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
+    definitions.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
+                                  (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
   }
-  return specs;
+  return definitions;
 }
 
 Status CdxIndex::recover() {
@@ -132,18 +132,18 @@ Status CdxIndex::recover() {
       // Our own slot first: dying in the rebuild leaves the marker for the next open.
       XBASE_TRY(on_write_begin());
       bool rebuild = false;
-      std::vector<TagSpec> specs;
+      std::vector<TagSpec> definitions;
       Status loaded;
       {
         Guard g(*this, false);
         loaded = g.status();
       }
       if (!loaded.ok()) {
-        specs = WriteIntent::definitions(path_);
-        if (specs.empty()) return loaded;
+        definitions = WriteIntent::definitions(path_);
+        if (definitions.empty()) return loaded;
         rebuild = true;
       } else {
-        specs = current_specs();
+        definitions = current_definitions();
         bool comparable = true;
         for (const auto& t : tags_) comparable = comparable && t->error.empty();
         if (comparable) {
@@ -152,7 +152,7 @@ Status CdxIndex::recover() {
         }
       }
       if (rebuild) {
-        XBASE_TRY(build_replacing(specs));
+        XBASE_TRY(build_replacing(definitions));
         notice_ = "index rebuilt after an interrupted write";
       }
       XBASE_TRY(intent_->clear_stale());
@@ -168,7 +168,7 @@ Status CdxIndex::recover() {
   return st;
 }
 
-Status CdxIndex::build_replacing(const std::vector<TagSpec>& specs) {
+Status CdxIndex::build_replacing(const std::vector<TagSpec>& definitions) {
   if (!exclusive_) {
     // Other processes keep the file open: it is rewritten in place under the write lock.
     fresh_ = true;
@@ -176,7 +176,7 @@ Status CdxIndex::build_replacing(const std::vector<TagSpec>& specs) {
     {
       Guard g(*this, true);
       st = g.status();
-      if (st.ok()) st = build_file(specs);
+      if (st.ok()) st = build_file(definitions);
     }
     fresh_ = false;
     XBASE_TRY(st);
@@ -192,7 +192,7 @@ Status CdxIndex::build_replacing(const std::vector<TagSpec>& specs) {
     {
       Guard g(*this, true);
       XBASE_TRY(g.status());
-      XBASE_TRY(build_file(specs));
+      XBASE_TRY(build_file(definitions));
     }
     XBASE_TRY(flush_pages());
     std::error_code ec;
@@ -219,7 +219,7 @@ Status CdxIndex::build_replacing(const std::vector<TagSpec>& specs) {
     return st;
   }
   file_->set_path(path_);
-  if (intent_) (void)intent_->record(specs);
+  if (intent_) (void)intent_->record(definitions);
   return {};
 }
 

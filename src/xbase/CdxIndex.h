@@ -175,12 +175,12 @@ class CdxIndex : public IndexMaintainer {
   Status append_keys(uint32_t recno, std::string_view record);
   Status change_keys(uint32_t recno, std::string_view old_record, std::string_view new_record);
   Status recover();  // after a writer died: verify, and rebuild when the index disagrees
-  std::vector<TagSpec> current_specs() const;
+  std::vector<TagSpec> current_definitions() const;
   // A whole-file build; in an exclusive open into a new file renamed over the old one.
-  Status build_replacing(const std::vector<TagSpec>& specs);
+  Status build_replacing(const std::vector<TagSpec>& definitions);
   void prepare_tag(Tag& tag);  // compiles the expressions; failures go to tag.error
-  Status build_file(const std::vector<TagSpec>& specs);
-  Status build_new(const std::vector<TagSpec>& specs);  // a new file: build, then flush
+  Status build_file(const std::vector<TagSpec>& definitions);
+  Status build_new(const std::vector<TagSpec>& definitions);  // a new file: build, then flush
   Result<CdxNode*> node(uint32_t offset, const Tag& tree);
   Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
   Status write_page(uint32_t offset, const uint8_t* page);

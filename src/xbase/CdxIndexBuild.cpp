@@ -139,11 +139,11 @@ Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const
 
 // ---- whole-file builds -----------------------------------------------------------------------
 
-Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
+Status CdxIndex::build_file(const std::vector<TagSpec>& definitions) {
   const CodePage& cp = table_.codepage();
   std::vector<std::unique_ptr<Tag>> tags;
   std::set<std::string> names;
-  for (const TagSpec& s : specs) {
+  for (const TagSpec& s : definitions) {
     auto t = std::make_unique<Tag>();
     t->name = upper_ascii(s.name);
     if (t->name.empty() || t->name.size() > 10) {
@@ -309,19 +309,19 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& specs) {
 }
 
 Status CdxIndex::reindex() {
-  std::vector<TagSpec> specs;
+  std::vector<TagSpec> definitions;
   std::string current = current_ >= 0 ? tags_[static_cast<size_t>(current_)]->name : "";
   {
     Guard g(*this, false);
     if (g.status().ok()) {
-      specs = current_specs();
+      definitions = current_definitions();
     } else {
       // The file cannot be read: the definitions our write-intent marker keeps, if any.
-      specs = WriteIntent::definitions(path_);
-      if (specs.empty()) return g.status();
+      definitions = WriteIntent::definitions(path_);
+      if (definitions.empty()) return g.status();
     }
   }
-  XBASE_TRY(build_replacing(specs));
+  XBASE_TRY(build_replacing(definitions));
   if (!current.empty()) XBASE_TRY(set_order(current));
   return {};
 }
@@ -329,7 +329,7 @@ Status CdxIndex::reindex() {
 Status CdxIndex::add_tag(const TagSpec& tag) {
   if (!table_.exclusive())
     return make_error(ErrorKind::InUse, "adding a tag needs the table opened exclusively");
-  std::vector<TagSpec> specs;
+  std::vector<TagSpec> definitions;
   const CodePage& cp = table_.codepage();
   std::string name = upper_ascii(tag.name);
   {
@@ -337,18 +337,19 @@ Status CdxIndex::add_tag(const TagSpec& tag) {
     XBASE_TRY(g.status());
     for (const auto& t : tags_) {
       if (t->name == name) continue;  // the new definition replaces it
-      specs.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
-                              (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
+      definitions.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr),
+                                    cp.to_utf8(t->hdr.for_expr), (t->hdr.options & kCdxUnique) != 0,
+                                    t->hdr.descending});
     }
   }
-  specs.push_back(tag);
-  return build_replacing(specs);
+  definitions.push_back(tag);
+  return build_replacing(definitions);
 }
 
 Status CdxIndex::drop_tag(std::string_view name) {
   if (!table_.exclusive())
     return make_error(ErrorKind::InUse, "dropping a tag needs the table opened exclusively");
-  std::vector<TagSpec> specs;
+  std::vector<TagSpec> definitions;
   const CodePage& cp = table_.codepage();
   std::string n = upper_ascii(name);
   bool found = false;
@@ -360,12 +361,13 @@ Status CdxIndex::drop_tag(std::string_view name) {
         found = true;
         continue;
       }
-      specs.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr), cp.to_utf8(t->hdr.for_expr),
-                              (t->hdr.options & kCdxUnique) != 0, t->hdr.descending});
+      definitions.push_back(TagSpec{t->name, cp.to_utf8(t->hdr.key_expr),
+                                    cp.to_utf8(t->hdr.for_expr), (t->hdr.options & kCdxUnique) != 0,
+                                    t->hdr.descending});
     }
   }
   if (!found) return make_error(ErrorKind::NotFound, "no tag " + n + " in " + path_.string());
-  return build_replacing(specs);
+  return build_replacing(definitions);
 }
 
 }  // namespace xbase

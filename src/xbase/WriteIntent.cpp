@@ -56,9 +56,9 @@ Result<std::unique_ptr<File>> open_guarded(const std::filesystem::path& path, bo
   return make_error(ErrorKind::InUse, path.string() + " keeps being replaced");
 }
 
-std::string encode(const std::vector<TagSpec>& specs) {
+std::string encode(const std::vector<TagSpec>& definitions) {
   std::string text;
-  for (const TagSpec& t : specs) {
+  for (const TagSpec& t : definitions) {
     text += t.name + '\t' + (t.unique ? 'U' : '-') + (t.descending ? 'D' : '-') + '\t' + t.key +
             '\t' + t.filter + '\n';
   }

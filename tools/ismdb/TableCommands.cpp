@@ -117,13 +117,13 @@ ISMDB_COMMAND(Dump, "dump", "FILE [--deleted] [--codepage N]", "");
 
 struct Create final : Command {
   std::string path;
-  std::vector<std::string> specs;
+  std::vector<std::string> columns;
   int codepage = 0;
   CLI::Option* codepage_given = nullptr;
   bool dbase3 = false;
   void setup(CLI::App& cmd) override {
     cmd.add_option("FILE", path, "the new table")->required();
-    cmd.add_option("FIELDS", specs, "NAME:TYPE[:WIDTH[:DEC]][:null][:binary]");
+    cmd.add_option("FIELDS", columns, "NAME:TYPE[:WIDTH[:DEC]][:null][:binary]");
     codepage_given = cmd.add_option("--codepage", codepage, "the code page marked in the header")
                          ->type_name("N");
     cmd.add_flag("--dbase3", dbase3, "a dBASE III table");
@@ -136,8 +136,8 @@ struct Create final : Command {
     }
     options.dbase3 = dbase3;
     std::vector<xbase::FieldSpec> fields;
-    for (const std::string& spec : specs) {
-      auto f = xbase::parse_field_spec(spec);
+    for (const std::string& column : columns) {
+      auto f = xbase::parse_field_spec(column);
       if (!f) return fail(f.error().message);
       fields.push_back(*f);
     }
