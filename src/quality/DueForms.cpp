@@ -159,38 +159,8 @@ QString read_base(DataEnv& env, int base, std::vector<TemplateForm>& out) {
     if (title.isEmpty()) continue;
     const auto it = sections.find(section_code(n).toStdString());
     if (it == sections.end()) continue;
-    std::vector<HeadForm>& nodes = it->second;
-    std::vector<size_t> order(nodes.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      const HeadForm &x = nodes[a], &y = nodes[b];
-      if (x.parent_value != y.parent_value) return x.parent_value < y.parent_value;
-      if (x.numb != y.numb) return x.numb < y.numb;
-      return x.recno < y.recno;
-    });
-    std::unordered_map<qint64, std::vector<size_t>> children;
-    for (size_t i : order) children[nodes[i].parent_value].push_back(i);
-    std::vector<bool> visited(nodes.size(), false);
-    std::vector<size_t> walk;
-    walk.reserve(nodes.size());
-    std::vector<size_t> stack;
-    auto push_children = [&](qint64 parent_value) {
-      const auto c = children.find(parent_value);
-      if (c == children.end()) return;
-      for (auto r = c->second.rbegin(); r != c->second.rend(); ++r)
-        if (!visited[*r]) stack.push_back(*r);
-    };
-    push_children(0);
-    while (!stack.empty()) {
-      const size_t i = stack.back();
-      stack.pop_back();
-      if (visited[i]) continue;
-      visited[i] = true;
-      walk.push_back(i);
-      push_children(nodes[i].key_value);
-    }
-    for (size_t i : order)
-      if (!visited[i]) walk.push_back(i);
+    const std::vector<HeadForm>& nodes = it->second;
+    const std::vector<size_t> walk = section_walk(nodes, 0, true);
     for (size_t i : walk) {
       const HeadForm& h = nodes[i];
       if (h.n5 < 1 || h.n5 > 16) continue;

@@ -196,36 +196,10 @@ QString collect_base(DataEnv& env, int base, AnalysisMode mode, const YearDocume
       if (!error.isEmpty()) return error;
     }
 
-    // The section's order: numeric parent, position, record order.
-    std::vector<size_t> order(nodes.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      const HeadNode &x = nodes[a], &y = nodes[b];
-      if (x.parent_value != y.parent_value) return x.parent_value < y.parent_value;
-      if (x.numb != y.numb) return x.numb < y.numb;
-      return x.recno < y.recno;
-    });
-    std::unordered_map<qint64, std::vector<size_t>> children;
-    for (size_t i : order) children[nodes[i].parent_value].push_back(i);
-
-    // Depth-first from the children of the first record's parent; each record once, so a
-    // parent cycle ends the walk instead of running forever.
-    std::vector<bool> visited(nodes.size(), false);
-    std::vector<size_t> stack;
-    auto push_children = [&](qint64 parent_value) {
-      const auto c = children.find(parent_value);
-      if (c == children.end()) return;
-      for (auto r = c->second.rbegin(); r != c->second.rend(); ++r)
-        if (!visited[*r]) stack.push_back(*r);
-    };
-    push_children(nodes[order.front()].parent_value);
-    while (!stack.empty()) {
-      const size_t i = stack.back();
-      stack.pop_back();
-      if (visited[i]) continue;
-      visited[i] = true;
+    // Depth-first from the children of the lowest parent, children by position, each record
+    // once, so a parent cycle ends the walk instead of running forever.
+    for (size_t i : section_walk(nodes, first_parent(nodes), false)) {
       const HeadNode& h = nodes[i];
-      push_children(h.key_value);
       if (h.n5 < 1 || h.n5 > 16 || h.list.trimmed().isEmpty()) continue;
 
       const std::string head = h.code + h.key;
