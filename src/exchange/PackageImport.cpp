@@ -67,8 +67,10 @@ Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgre
   if (progress) progress(0.05, QFileInfo(archive).fileName());
   const QString target = u.dir->filePath(QStringLiteral("x"));
   auto archiver = archiver_for(site.g());
-  const ArchiverResult r =
-      archiver->extract({archive, target, {}, true}, site.wait(WaitPlan::polling(5000, 100)));
+  ExtractJob job{archive, target, {}, true};
+  if (progress)
+    job.progress = [&](double f) { progress(0.05 + 0.25 * f, QFileInfo(archive).fileName()); };
+  const ArchiverResult r = archiver->extract(job, site.wait(WaitPlan::polling(5000, 100)));
   if (!r.ok()) {
     u.error = r.message + kNothing;
     return u;

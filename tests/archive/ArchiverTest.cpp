@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -299,9 +300,17 @@ TEST_F(ArchiverFixture, ParallelZipReadsBackThroughEveryReaderWhateverTheWorkers
     ASSERT_EQ(run(sz, {"x", "-o" + path("by-7z"), zip}), 0);
     EXPECT_EQ(tree(path("by-7z")), expected);
   }
-  const ArchiverResult r = builtin()->extract({zip, path("by-libarchive"), {}, true}, {});
+  // The sandboxed reader reports how far it has got, ending at the whole.
+  std::vector<double> shares;
+  ExtractJob job{zip, path("by-libarchive"), {}, true};
+  job.progress = [&](double f) { shares.push_back(f); };
+  const ArchiverResult r = builtin()->extract(job, {});
   ASSERT_TRUE(r.ok()) << qPrintable(r.message);
   EXPECT_EQ(tree(path("by-libarchive")), expected);
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.front(), 0.0);
+  EXPECT_EQ(shares.back(), 1.0);
 }
 
 TEST_F(ArchiverFixture, PackageOfOursRecoversToAValidZipAndExtractsByMask) {
