@@ -50,12 +50,6 @@ QStringList table_files(const QString& dir, const QString& base) {
   return out;
 }
 
-ArchiverConfig archiver_config(const Globals& g) {
-  ArchiverConfig c;
-  c.spr_rar = g.SPR_rar.trimmed();
-  return c;
-}
-
 // Unpacks the archive into a fresh private directory and checks it.
 struct Unpacked {
   std::unique_ptr<QTemporaryDir> dir;
@@ -72,7 +66,7 @@ Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgre
   }
   if (progress) progress(0.05, QFileInfo(archive).fileName());
   const QString target = u.dir->filePath(QStringLiteral("x"));
-  auto archiver = make_archiver(archiver_config(site.g()));
+  auto archiver = archiver_for(site.g());
   const ArchiverResult r =
       archiver->extract({archive, target, {}, true}, site.wait(WaitPlan::polling(5000, 100)));
   if (!r.ok()) {
