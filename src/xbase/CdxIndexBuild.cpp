@@ -2,6 +2,7 @@
 // sorted (in memory, or in runs on disk merged when they do not fit: KeySort.h) and written
 // bottom-up as fresh trees straight from the sorted stream; reindex, adding and dropping tags.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -36,6 +37,137 @@ inline uint32_t get_be32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+inline void put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The bytes two keys of n bytes have in common at their start (eight at a time: in a word
+// loaded little-endian the first byte is the lowest).
+inline int common_prefix(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t x = load64(a + i) ^ load64(b + i);
+      if (x != 0) return i + (std::countr_zero(x) >> 3);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The pad bytes a key of n bytes ends in.
+inline int trailing(const uint8_t* key, int n, uint8_t pad) {
+  int t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t pads = 0x0101010101010101ull * pad;
+    for (; t + 8 <= n; t += 8) {
+      const uint64_t x = load64(key + n - t - 8) ^ pads;
+      if (x != 0) return t + (std::countl_zero(x) >> 3);
+    }
+  }
+  while (t < n && key[n - 1 - t] == pad) ++t;
+  return t;
+}
+
+// A leaf filled entry by entry in key order, packed as it fills: each key's bytes go to the
+// page as they come, the descriptors when the leaf is written (their width depends on the
+// largest record number). The page is the one CdxNode::encode makes of the same entries, and a
+// leaf takes an entry exactly when CdxLeafSizer would.
+class LeafPacker {
+ public:
+  LeafPacker(int key_length, uint8_t pad)
+      : klen_(key_length), pad_(pad), bits_(std::bit_width(static_cast<unsigned>(key_length))) {
+    reset();
+  }
+
+  void reset() {
+    count_ = 0;
+    stored_ = 0;
+    max_recno_ = 0;
+    nbytes_ = cdx_leaf_entry_bytes(klen_, 0);
+  }
+
+  int count() const { return count_; }
+  const uint8_t* last_key() const { return last_; }
+  uint32_t last_recno() const { return recnos_[count_ - 1]; }
+
+  // Whether the entry fits; adds it when it does.
+  bool add(const uint8_t* key, uint32_t recno) {
+    const int trail = trailing(key, klen_, pad_);
+    const int dup = count_ > 0 ? std::min(common_prefix(last_, key, klen_), klen_ - trail) : 0;
+    const int stored = klen_ - dup - trail;
+    int nbytes = nbytes_;
+    if (recno > max_recno_) {
+      nbytes = cdx_leaf_entry_bytes(klen_, recno);
+      if (nbytes == 0) return false;
+    }
+    if (stored_ + stored + (count_ + 1) * nbytes > kCdxLeafSpace) return false;
+    stored_ += stored;
+    std::memcpy(keys_ + kCdxPageSize - stored_, key + dup, static_cast<size_t>(stored));
+    recnos_[count_] = recno;
+    dup_[count_] = static_cast<uint8_t>(dup);
+    trail_[count_] = static_cast<uint8_t>(trail);
+    ++count_;
+    max_recno_ = std::max(max_recno_, recno);
+    nbytes_ = nbytes;
+    std::memcpy(last_, key, static_cast<size_t>(klen_));
+    return true;
+  }
+
+  void write(uint16_t attributes, uint32_t left, uint32_t right, uint8_t* page) const {
+    const int key_end = static_cast<int>(kCdxPageSize) - stored_;
+    std::memset(page, 0, static_cast<size_t>(key_end));
+    std::memcpy(page + key_end, keys_ + key_end, static_cast<size_t>(stored_));
+    put16(page, attributes);
+    put16(page + 2, static_cast<uint32_t>(count_));
+    put32(page + 4, left);
+    put32(page + 8, right);
+    const int rec_bits = 8 * nbytes_ - 2 * bits_;
+    uint8_t* d = page + 24;
+    for (int i = 0; i < count_; ++i, d += nbytes_) {
+      const uint64_t v = uint64_t{recnos_[i]} | (uint64_t{dup_[i]} << rec_bits) |
+                         (uint64_t{trail_[i]} << (rec_bits + bits_));
+      for (int b = 0; b < nbytes_; ++b) d[b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+    put16(page + 12, static_cast<uint32_t>(key_end - 24 - count_ * nbytes_));
+    const uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
+    put32(page + 14, static_cast<uint32_t>(rmask));
+    page[18] = static_cast<uint8_t>((1u << bits_) - 1);
+    page[19] = static_cast<uint8_t>((1u << bits_) - 1);
+    page[20] = static_cast<uint8_t>(rec_bits);
+    page[21] = static_cast<uint8_t>(bits_);
+    page[22] = static_cast<uint8_t>(bits_);
+    page[23] = static_cast<uint8_t>(nbytes_);
+  }
+
+ private:
+  static constexpr int kMaxEntries = kCdxLeafSpace / 2;  // descriptors are 2 bytes at least
+
+  int klen_;
+  uint8_t pad_;
+  int bits_;
+  int count_ = 0;
+  int stored_ = 0;  // key bytes, at the end of keys_
+  uint32_t max_recno_ = 0;
+  int nbytes_ = 0;  // descriptor width for the entries so far
+  uint8_t keys_[kCdxPageSize];
+  uint8_t last_[kCdxMaxKey];
+  uint32_t recnos_[kMaxEntries];
+  uint8_t dup_[kMaxEntries];
+  uint8_t trail_[kMaxEntries];
+};
+
 // Writes entries given in order as a fresh tree at the end of the file: the leaves one after the
 // other as they fill (a leaf takes entries while they fit), then each level of interior pages
 // above them, the children of a level spread evenly over its pages. Pages go to the file in
@@ -47,21 +179,17 @@ class TreeWriter {
         base_(base),
         klen_(static_cast<size_t>(key_length)),
         pad_(pad),
-        sizer_(key_length, pad) {
-    leaf_.key_length = key_length;
-    // Room for the most entries a leaf can hold and one more on trial, so that the keys the
-    // sizer looks back at never move.
-    leaf_.keys.reserve((kCdxLeafSpace / 2 + 2) * klen_);
+        leaf_(key_length, pad) {
     out_.reserve(kTreeWriteBytes);
   }
 
   Status add(const uint8_t* key, uint32_t recno) {
-    if (try_add(key, recno)) return {};
-    if (sizer_.count() == 0) return make_error(ErrorKind::Invalid, "index: key does not fit a page");
-    XBASE_TRY(close_leaf(false));
-    if (!try_add(key, recno))
-      return make_error(ErrorKind::Invalid, "index: key does not fit a page");
-    return {};
+    if (leaf_.add(key, recno)) return {};
+    if (leaf_.count() > 0) {
+      XBASE_TRY(close_leaf(false));
+      if (leaf_.add(key, recno)) return {};
+    }
+    return make_error(ErrorKind::Invalid, "index: key does not fit a page");
   }
 
   // Closes the last leaf and writes the levels above; the root's offset.
@@ -114,17 +242,6 @@ class TreeWriter {
   uint32_t end() const { return next_offset(); }
 
  private:
-  bool try_add(const uint8_t* key, uint32_t recno) {
-    const size_t at = leaf_.keys.size();
-    leaf_.keys.append(reinterpret_cast<const char*>(key), klen_);
-    if (!sizer_.add(reinterpret_cast<const uint8_t*>(leaf_.keys.data()) + at, recno)) {
-      leaf_.keys.resize(at);
-      return false;
-    }
-    leaf_.recnos.push_back(recno);
-    return true;
-  }
-
   uint32_t next_offset() const {
     return static_cast<uint32_t>(base_ + pages_ * kCdxPageSize);
   }
@@ -151,20 +268,16 @@ class TreeWriter {
   Status close_leaf(bool last) {
     const uint32_t offset = next_offset();
     const bool first = offset == base_;
-    leaf_.attributes = first && last ? 3 : 2;
-    leaf_.left = first ? kCdxNone : offset - kCdxPageSize;
-    leaf_.right = last ? kCdxNone : offset + kCdxPageSize;
     Result<uint8_t*> page = new_page();
     if (!page.ok()) return page.error();
-    if (!leaf_.encode(pad_, *page)) return make_error(ErrorKind::Invalid, "index: leaf overflow");
-    if (leaf_.size() > 0) {
+    leaf_.write(first && last ? 3 : 2, first ? kCdxNone : offset - kCdxPageSize,
+                last ? kCdxNone : offset + kCdxPageSize, *page);
+    if (leaf_.count() > 0) {
       offsets_.push_back(offset);
-      keys_.append(leaf_.keys, leaf_.keys.size() - klen_, klen_);
-      recnos_.push_back(leaf_.recnos.back());
+      keys_.append(reinterpret_cast<const char*>(leaf_.last_key()), klen_);
+      recnos_.push_back(leaf_.last_recno());
     }
-    leaf_.keys.clear();
-    leaf_.recnos.clear();
-    sizer_.reset();
+    leaf_.reset();
     return {};
   }
 
@@ -172,8 +285,7 @@ class TreeWriter {
   uint32_t base_;
   size_t klen_;
   uint8_t pad_;
-  CdxLeafSizer sizer_;
-  CdxNode leaf_;
+  LeafPacker leaf_;
   uint64_t pages_ = 0;    // pages laid out so far
   uint64_t written_ = 0;  // bytes of them in the file
   std::string out_;       // pages not yet written

@@ -30,20 +30,54 @@ inline uint64_t load_be64(const uint8_t* p) {
   return __builtin_bswap64(v);
 }
 
+// Byte order of n bytes, a word at a time (entries are short: a call to memcmp costs more).
+inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    const uint64_t x = load_be64(a);
+    const uint64_t y = load_be64(b);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+  }
+  return 0;
+}
+
 // Entries are equal up to byte d: compares the rest.
 inline int compare_from(const uint8_t* a, const uint8_t* b, size_t d, size_t s) {
-  return std::memcmp(a + d, b + d, s - d);
+  return compare_bytes(a + d, b + d, s - d);
+}
+
+// Copies an entry (distinct places); short ones without a call.
+inline void copy_entry(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 16 && n <= 32) {
+    uint8_t head[16];
+    uint8_t tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else if (n >= 8 && n < 16) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    std::memcpy(to, from, n);
+  }
 }
 
 void insertion_sort(uint8_t* a, size_t n, size_t s, size_t d, uint8_t* hand) {
   for (size_t i = 1; i < n; ++i) {
     uint8_t* e = a + i * s;
     if (compare_from(e - s, e, d, s) <= 0) continue;
-    std::memcpy(hand, e, s);
+    copy_entry(hand, e, s);
     size_t j = i - 1;
     while (j > 0 && compare_from(a + (j - 1) * s, hand, d, s) > 0) --j;
     std::memmove(a + (j + 1) * s, a + j * s, (i - j) * s);
-    std::memcpy(a + j * s, hand, s);
+    copy_entry(a + j * s, hand, s);
   }
 }
 
@@ -68,15 +102,15 @@ void distribute(uint8_t* a, size_t s, size_t d, const size_t* count, uint8_t* ha
         continue;
       }
       // Carry the entry to its bucket, take up the one found there, until one belongs here.
-      std::memcpy(hand, slot, s);
+      copy_entry(hand, slot, s);
       do {
         uint8_t* dst = a + next[c]++ * s;
-        std::memcpy(spare, dst, s);
-        std::memcpy(dst, hand, s);
+        copy_entry(spare, dst, s);
+        copy_entry(dst, hand, s);
         std::swap(hand, spare);
         c = hand[d];
       } while (c != b);
-      std::memcpy(slot, hand, s);
+      copy_entry(slot, hand, s);
       ++next[b];
     }
   }
@@ -105,7 +139,7 @@ void radix_sort(uint8_t* a, size_t n, size_t s, size_t d, uint8_t* scratch) {
 void sort_entries(uint8_t* a, size_t n, size_t s) {
   // Keys that come in order (numbers given out one after the other) need no work.
   bool sorted = true;
-  for (size_t i = 1; sorted && i < n; ++i) sorted = std::memcmp(a + (i - 1) * s, a + i * s, s) < 0;
+  for (size_t i = 1; sorted && i < n; ++i) sorted = compare_bytes(a + (i - 1) * s, a + i * s, s) < 0;
   if (sorted) return;
   uint8_t scratch[2 * KeySorter::kMaxEntry];
   radix_sort(a, n, s, 0, scratch);
@@ -312,9 +346,9 @@ bool KeySorter::less(int a, int b) const {
     uint64_t hx = load_be64(x);
     uint64_t hy = load_be64(y);
     if (hx != hy) return hx < hy;
-    return std::memcmp(x + 8, y + 8, entry_size_ - 8) < 0;
+    return compare_bytes(x + 8, y + 8, entry_size_ - 8) < 0;
   }
-  return std::memcmp(x, y, entry_size_) < 0;
+  return compare_bytes(x, y, entry_size_) < 0;
 }
 
 void KeySorter::advance(int w) {

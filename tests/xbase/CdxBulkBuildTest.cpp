@@ -14,6 +14,7 @@
 
 #include "TableTestUtil.h"
 #include "xbase/CdxIndex.h"
+#include "xbase/CdxNode.h"
 #include "xbase/KeySort.h"
 
 namespace xbase {
@@ -187,6 +188,54 @@ TEST_F(CdxBulkBuild, KeysSortedOnDiskGiveTheFileOfAnInMemoryBuild) {
     EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"t.dbf", "t.cdx"}));
   }
   EXPECT_EQ(our_temporary_files(), std::set<std::string>{});
+}
+
+// The build packs its leaves itself as they fill: each must be the page that CdxNode's encoder
+// makes of the same entries, filled as far as CdxLeafSizer lets a leaf fill (what every other
+// writer of leaves uses).
+TEST_F(CdxBulkBuild, LeavesArePackedAsTheNodeEncoderPacksThem) {
+  const std::string file = build();
+  ASSERT_GT(file.size(), kCdxHeaderSize + kCdxPageSize);
+  auto page = [&](uint32_t at) { return reinterpret_cast<const uint8_t*>(file.data()) + at; };
+  auto directory = CdxTagHeader::decode(page(0));
+  ASSERT_OK(directory);
+  CdxNode tags;
+  ASSERT_OK(CdxNode::decode(page(directory->root), 10, ' ', tags));
+  ASSERT_EQ(tags.size(), kTags.size());
+  int leaves = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const std::string name(reinterpret_cast<const char*>(tags.key(i)), 10);
+    SCOPED_TRACE(name);
+    auto header = CdxTagHeader::decode(page(tags.recnos[i]));
+    ASSERT_OK(header);
+    const uint8_t pad = name.rfind("NUM ", 0) == 0 ? 0 : ' ';
+    uint32_t at = header->root;
+    CdxNode n;
+    ASSERT_OK(CdxNode::decode(page(at), header->key_length, pad, n));
+    while (!n.leaf()) {
+      at = n.children.at(0);
+      ASSERT_LE(at + kCdxPageSize, file.size());
+      ASSERT_OK(CdxNode::decode(page(at), header->key_length, pad, n));
+    }
+    for (;;) {
+      uint8_t again[kCdxPageSize];
+      ASSERT_TRUE(n.encode(pad, again));
+      ASSERT_EQ(std::memcmp(again, page(at), kCdxPageSize), 0) << "leaf at " << at;
+      ++leaves;
+      // Full as the sizer sees it: it takes every entry and refuses the next leaf's first.
+      CdxLeafSizer sizer(header->key_length, pad);
+      for (size_t k = 0; k < n.size(); ++k) ASSERT_TRUE(sizer.add(n.key(k), n.recnos[k]));
+      if (n.right == kCdxNone) break;
+      at = n.right;
+      ASSERT_LE(at + kCdxPageSize, file.size());
+      CdxNode next;
+      ASSERT_OK(CdxNode::decode(page(at), header->key_length, pad, next));
+      ASSERT_GT(next.size(), 0u);
+      EXPECT_FALSE(sizer.add(next.key(0), next.recnos[0])) << "room left in the leaf before " << at;
+      n = std::move(next);
+    }
+  }
+  EXPECT_GT(leaves, 300);
 }
 
 // A build whose temporary file cannot grow fails, and leaves the files as they were: no index
