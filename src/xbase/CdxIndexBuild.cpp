@@ -22,8 +22,8 @@ using cdx::upper_ascii;
 
 namespace {
 
-constexpr size_t kBuildReadBytes = 1u << 20;   // records read at once by a build
-constexpr size_t kTreeWriteBytes = 1u << 20;   // pages of a new tree written at once
+constexpr size_t kBuildReadBytes = 1u << 20;  // records read at once by a build
+constexpr size_t kTreeWriteBytes = 1u << 20;  // pages of a new tree written at once
 constexpr uint64_t kMaxIndexFile = 0xFFFFF000u;
 
 inline void put_be32(uint8_t* p, uint32_t v) {
@@ -242,9 +242,7 @@ class TreeWriter {
   uint32_t end() const { return next_offset(); }
 
  private:
-  uint32_t next_offset() const {
-    return static_cast<uint32_t>(base_ + pages_ * kCdxPageSize);
-  }
+  uint32_t next_offset() const { return static_cast<uint32_t>(base_ + pages_ * kCdxPageSize); }
 
   // A page's worth of zero bytes in the output; pages are laid out in the order asked for.
   Result<uint8_t*> new_page() {

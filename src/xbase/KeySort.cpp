@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace xbase {
 
@@ -27,7 +29,8 @@ constexpr size_t kMergeReadBytes = size_t{16} << 20;
 inline uint64_t load_be64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
-  return __builtin_bswap64(v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }
 
 // Byte order of n bytes, a word at a time (entries are short: a call to memcmp costs more).
@@ -139,10 +142,13 @@ void radix_sort(uint8_t* a, size_t n, size_t s, size_t d, uint8_t* scratch) {
 void sort_entries(uint8_t* a, size_t n, size_t s) {
   // Keys that come in order (numbers given out one after the other) need no work.
   bool sorted = true;
-  for (size_t i = 1; sorted && i < n; ++i) sorted = compare_bytes(a + (i - 1) * s, a + i * s, s) < 0;
+  for (size_t i = 1; sorted && i < n; ++i)
+    sorted = compare_bytes(a + (i - 1) * s, a + i * s, s) < 0;
   if (sorted) return;
-  uint8_t scratch[2 * KeySorter::kMaxEntry];
-  radix_sort(a, n, s, 0, scratch);
+  // Two entries of scratch: on the stack for every key an index can have.
+  uint8_t small[2 * 256];
+  std::vector<uint8_t> large(s > 256 ? 2 * s : 0);
+  radix_sort(a, n, s, 0, s > 256 ? large.data() : small);
 }
 
 }  // namespace
@@ -181,7 +187,8 @@ std::vector<std::pair<size_t, size_t>> KeySorter::sort_buffer() {
   const size_t chunks =
       std::max<size_t>(1, std::min<size_t>({kSortThreads, cores, n / kEntriesPerThread}));
   std::vector<std::pair<size_t, size_t>> ranges;
-  for (size_t c = 0; c < chunks; ++c) ranges.emplace_back(n * c / chunks * s, n * (c + 1) / chunks * s);
+  for (size_t c = 0; c < chunks; ++c)
+    ranges.emplace_back(n * c / chunks * s, n * (c + 1) / chunks * s);
   auto sort_range = [this, s](std::pair<size_t, size_t> r) {
     sort_entries(buffer_.get() + r.first, (r.second - r.first) / s, s);
   };
@@ -205,8 +212,8 @@ Status KeySorter::open_spill_file() {
   std::error_code ec;
   std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
   if (!ec) {
-    places.push_back(tmp / ("xbase-" + std::to_string(::getpid()) + "-" +
-                            spill_path_.filename().string()));
+    places.push_back(
+        tmp / ("xbase-" + std::to_string(::getpid()) + "-" + spill_path_.filename().string()));
   }
   Error last = make_error(ErrorKind::Io, "no place for the temporary file of an index build");
   for (const auto& place : places) {

@@ -34,14 +34,12 @@ void set_index_build_memory(size_t bytes);  // 0 restores the default
 class KeySorter {
  public:
   static constexpr unsigned kSortThreads = 8;
-  static constexpr size_t kMaxEntry = 256;
   static constexpr size_t kMaxFanIn = 64;  // runs read at once by a merge
 
-  // entry_size: bytes an entry (1 to kMaxEntry); memory: bytes the buffer may take (at least one entry);
-  // expected: how many entries are coming at most (a smaller buffer when they fit);
+  // entry_size: bytes an entry; memory: bytes the buffer may take (at least one
+  // entry); expected: how many entries are coming at most (a smaller buffer when they fit);
   // spill_path: the temporary file's name, should the entries not fit.
-  KeySorter(size_t entry_size, size_t memory, uint64_t expected,
-            std::filesystem::path spill_path);
+  KeySorter(size_t entry_size, size_t memory, uint64_t expected, std::filesystem::path spill_path);
   ~KeySorter();
   KeySorter(const KeySorter&) = delete;
   KeySorter& operator=(const KeySorter&) = delete;
