@@ -1,5 +1,6 @@
 // Keeping a compound index current as the table changes: inserting and erasing entries with
 // page splits and merges, the keys of records (FOR filters, NULL keys), and the table's hooks.
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -22,10 +23,21 @@ struct PathStep {
   size_t index;
 };
 
+// The nodes from the root down to a leaf, without an allocation per change.
+struct Path {
+  std::array<PathStep, kMaxDepth> steps;
+  size_t count = 0;
+  void push_back(PathStep s) { steps[count++] = s; }
+  size_t size() const { return count; }
+  PathStep& operator[](size_t i) { return steps[i]; }
+};
+
+// These change a node's entries: a leaf's measured size is then to be measured again.
 void set_entry(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno) {
   std::memcpy(n.keys.data() + i * static_cast<size_t>(n.key_length), key,
               static_cast<size_t>(n.key_length));
   n.recnos[i] = recno;
+  n.stored = -1;
 }
 
 void insert_at(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno, uint32_t child) {
@@ -33,12 +45,14 @@ void insert_at(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno, uint32_
                 static_cast<size_t>(n.key_length));
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
   if (!n.leaf()) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
+  n.stored = -1;
 }
 
 void erase_at(CdxNode& n, size_t i) {
   n.keys.erase(i * static_cast<size_t>(n.key_length), static_cast<size_t>(n.key_length));
   n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
   if (!n.leaf()) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  n.stored = -1;
 }
 
 CdxNode slice(const CdxNode& n, size_t from, size_t to) {
@@ -59,7 +73,7 @@ CdxNode slice(const CdxNode& n, size_t from, size_t to) {
 }  // namespace
 
 Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
-  std::vector<PathStep> path;
+  Path path;
   uint32_t off = t.hdr.root;
   size_t klen = static_cast<size_t>(t.key_length());
   for (int depth = 0;; ++depth) {
@@ -90,9 +104,26 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
   size_t level = path.size() - 1;
   Result<CdxNode*> leaf_r = node(path[level].offset, t);
   if (!leaf_r.ok()) return leaf_r.error();
-  CdxNode n = **leaf_r;
   size_t pos = path[level].index;
-  bool new_max = pos == n.size();
+  bool new_max = pos == (*leaf_r)->size();
+  if ((*leaf_r)->insert_fitting(pos, key, recno, t.pad)) {
+    // The common case: the leaf takes the entry where it is cached, and is encoded once when
+    // the pages are written. A new largest entry becomes the parents' entry up the path for as
+    // long as it is their largest too.
+    changed_page(path[level].offset, t);
+    while (new_max && level > 0) {
+      --level;
+      Result<CdxNode*> pr = node(path[level].offset, t);
+      if (!pr.ok()) return pr.error();
+      CdxNode& parent = **pr;
+      size_t idx = path[level].index;
+      set_entry(parent, idx, key, recno);
+      changed_page(path[level].offset, t);
+      new_max = idx == parent.size() - 1;
+    }
+    return {};
+  }
+  CdxNode n = **leaf_r;
   insert_at(n, pos, key, recno, 0);
   uint32_t child_off = 0;
   for (;;) {
@@ -172,7 +203,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
 }
 
 Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
-  std::vector<PathStep> path;
+  Path path;
   uint32_t off = t.hdr.root;
   size_t klen = static_cast<size_t>(t.key_length());
   for (int depth = 0;; ++depth) {
