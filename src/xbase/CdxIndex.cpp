@@ -657,11 +657,9 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
 }
 
 Status CdxIndex::put_node(uint32_t offset, const Tag& tree, CdxNode n) {
-  uint8_t page[kCdxPageSize];
-  if (!n.encode(tree.pad, page))
-    return make_error(ErrorKind::Invalid, "index: node does not fit its page");
-  XBASE_TRY(write_page(offset, page));
+  if (!n.fits(tree.pad)) return make_error(ErrorKind::Invalid, "index: node does not fit its page");
   cache_[offset] = std::move(n);
+  changed_page(offset, tree);
   return {};
 }
 

@@ -126,15 +126,14 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
   CdxNode n = **leaf_r;
   insert_at(n, pos, key, recno, 0);
   uint32_t child_off = 0;
+  bool over = true;  // the leaf is known not to hold the new entry
   for (;;) {
     uint32_t offset = path[level].offset;
-    uint8_t page[kCdxPageSize];
-    if (n.encode(t.pad, page)) {
-      XBASE_TRY(write_page(offset, page));
+    if (!over && n.fits(t.pad)) {
       const uint8_t* last_key = n.key(n.size() - 1);
       std::string last(reinterpret_cast<const char*>(last_key), klen);
       uint32_t last_recno = n.recnos.back();
-      cache_[offset] = std::move(n);
+      XBASE_TRY(put_node(offset, t, std::move(n)));
       if (!new_max || level == 0) return {};
       // The node's largest entry changed: so does its entry in the parent.
       --level;
@@ -163,9 +162,8 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     if (n.right != kCdxNone && n.right != 0) {
       Result<CdxNode*> nb = node(n.right, t);
       if (!nb.ok()) return nb.error();
-      CdxNode neighbour = **nb;
-      neighbour.left = *roff;
-      XBASE_TRY(put_node(n.right, t, std::move(neighbour)));
+      (*nb)->left = *roff;
+      changed_page(n.right, t);
     }
     std::string lkey(reinterpret_cast<const char*>(left.key(left.size() - 1)), klen);
     uint32_t lrec = left.recnos.back();
@@ -198,6 +196,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     size_t idx = path[level].index;
     set_entry(n, idx, reinterpret_cast<const uint8_t*>(lkey.data()), lrec);
     insert_at(n, idx + 1, reinterpret_cast<const uint8_t*>(rkey.data()), rrec, child_off);
+    over = false;
     new_max = idx + 1 == n.size() - 1;
   }
 }

@@ -116,6 +116,11 @@ struct CdxNode {
   // than kCdxLeafSpace when they do not fit), and the number of entries an interior page holds.
   int leaf_bytes(uint8_t pad);
   static int interior_capacity(int key_length) { return kCdxInteriorSpace / (key_length + 8); }
+  // Whether encode would succeed, without encoding.
+  bool fits(uint8_t pad) {
+    return leaf() ? leaf_bytes(pad) <= kCdxLeafSpace
+                  : size() <= static_cast<size_t>(interior_capacity(key_length));
+  }
 
   // Leaves: inserts (key, recno) before entry i when the leaf still fits its page with it;
   // false, and nothing changed, when it would not. Costs a look at the two neighbours of the

@@ -64,11 +64,13 @@ void grow(const GrowCase& c, uint32_t seed) {
     CdxNode expected = leaf;
     expected.keys.insert(pos * e.key.size(), e.key);
     expected.recnos.insert(expected.recnos.begin() + static_cast<std::ptrdiff_t>(pos), e.recno);
+    expected.stored = -1;  // changed behind its back: measured afresh
     uint8_t page[kCdxPageSize];
     const bool fits = expected.encode(c.pad, page);
     const bool taken_now =
         leaf.insert_fitting(pos, reinterpret_cast<const uint8_t*>(e.key.data()), e.recno, c.pad);
     ASSERT_EQ(taken_now, fits) << c.name << ": entry " << taken + refused << " recno " << e.recno;
+    ASSERT_EQ(expected.fits(c.pad), fits) << c.name;
     if (!taken_now) {
       ++refused;
       continue;
