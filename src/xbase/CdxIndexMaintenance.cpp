@@ -21,6 +21,7 @@ namespace {
 struct PathStep {
   uint32_t offset;
   size_t index;
+  CdxNode* node;  // as cached when walked down (cached nodes stay where they are)
 };
 
 // The nodes from the root down to a leaf, without an allocation per change.
@@ -80,10 +81,10 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     if (depth >= kMaxDepth) return corrupt("index " + path_.string() + ": tree too deep");
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
-    const CdxNode& n = **r;
+    CdxNode& n = **r;
     size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
-      path.push_back({off, lo});
+      path.push_back({off, lo, &n});
       break;
     }
     if (n.size() == 0) {
@@ -91,31 +92,30 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
       CdxNode leaf;
       leaf.attributes = 3;
       leaf.key_length = t.key_length();
-      path.push_back({off, 0});
       XBASE_TRY(put_node(off, t, leaf));
+      Result<CdxNode*> again = node(off, t);
+      if (!again.ok()) return again.error();
+      path.push_back({off, 0, *again});
       break;
     }
     if (lo == n.size()) lo = n.size() - 1;
-    path.push_back({off, lo});
+    path.push_back({off, lo, &n});
     off = n.children[lo];
   }
 
   // Insert into the leaf, then carry splits and new maxima up the path.
   size_t level = path.size() - 1;
-  Result<CdxNode*> leaf_r = node(path[level].offset, t);
-  if (!leaf_r.ok()) return leaf_r.error();
+  CdxNode* leaf_node = path[level].node;
   size_t pos = path[level].index;
-  bool new_max = pos == (*leaf_r)->size();
-  if ((*leaf_r)->insert_fitting(pos, key, recno, t.pad)) {
+  bool new_max = pos == leaf_node->size();
+  if (leaf_node->insert_fitting(pos, key, recno, t.pad)) {
     // The common case: the leaf takes the entry where it is cached, and is encoded once when
     // the pages are written. A new largest entry becomes the parents' entry up the path for as
     // long as it is their largest too.
     changed_page(path[level].offset, t);
     while (new_max && level > 0) {
       --level;
-      Result<CdxNode*> pr = node(path[level].offset, t);
-      if (!pr.ok()) return pr.error();
-      CdxNode& parent = **pr;
+      CdxNode& parent = *path[level].node;
       size_t idx = path[level].index;
       set_entry(parent, idx, key, recno);
       changed_page(path[level].offset, t);
@@ -123,7 +123,7 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     }
     return {};
   }
-  CdxNode n = **leaf_r;
+  CdxNode n = *leaf_node;
   insert_at(n, pos, key, recno, 0);
   uint32_t child_off = 0;
   bool over = true;  // the leaf is known not to hold the new entry
@@ -215,11 +215,11 @@ Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
       if (lo == n.size() || n.recnos[lo] != recno || std::memcmp(n.key(lo), key, klen) != 0) {
         return false;  // not there (a record the tag never held)
       }
-      path.push_back({off, lo});
+      path.push_back({off, lo, nullptr});
       break;
     }
     if (lo == n.size()) return false;
-    path.push_back({off, lo});
+    path.push_back({off, lo, nullptr});
     off = n.children[lo];
   }
   size_t level = path.size() - 1;
