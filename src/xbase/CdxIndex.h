@@ -9,7 +9,9 @@
 //  - Shared open of the table: every operation reads the index under a read lock on the CDX and
 //    changes it under a write lock; pages are cached only while the file's change counter
 //    (file header offset 8) stays the same, so another process's changes are always seen.
-//    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction.
+//    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction,
+//    and the file header is read again only after another index of this process wrote pages.
+//    Changed pages stay decoded in the cache and are encoded when they are written.
 //  - Tag names are upper case, at most 10 characters, looked up ignoring case.
 //  - Tags are stored in ascending key order; a descending tag is read backwards.
 //  - A unique tag holds the first record (lowest record number) of every key.

@@ -82,6 +82,8 @@ void grow(const GrowCase& c, uint32_t seed) {
     // The same size measured afresh, as after reading the page back.
     CdxNode read;
     ASSERT_TRUE(CdxNode::decode(page, c.key_length, c.pad, read).ok());
+    ASSERT_EQ(read.keys, leaf.keys) << c.name;
+    ASSERT_EQ(read.recnos, leaf.recnos) << c.name;
     ASSERT_EQ(read.leaf_bytes(c.pad), leaf.leaf_bytes(c.pad)) << c.name;
   }
   // Each case fills its leaf: what was refused was refused for want of room.
