@@ -187,7 +187,7 @@ class CdxIndex : public IndexMaintainer {
   Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
   Status write_page(uint32_t offset, const uint8_t* page);
   void changed_page(uint32_t offset, const Tag& tree);  // its cached node was changed in place
-  Status encode_changed();             // those nodes into dirty_
+  Status encode_changed();                              // those nodes into dirty_
   Status flush_pages();
   Result<uint32_t> allocate_page();
   Status free_page(uint32_t offset);

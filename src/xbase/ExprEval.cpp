@@ -28,9 +28,8 @@ void format_str(double v, int width, int decimals, std::string& out) {
     return;
   }
   // Powers of ten up to 10^18 are exact doubles, as std::pow gives them.
-  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                        1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                        1e14, 1e15, 1e16, 1e17, 1e18};
+  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   for (int d = std::clamp(decimals, 0, 18); d >= 0; --d) {
     double scaled = std::fabs(v) * kPow10[d];
     if (scaled >= 9.2e18) break;

@@ -146,24 +146,23 @@ int check_tree_pages(const std::filesystem::path& cdx, const std::vector<TagInfo
   int seen = 0;
   std::vector<std::vector<std::pair<uint32_t, CdxNode>>> levels;  // pages by depth, in order
   // The last entry of the subtree under off, checking the subtree on the way.
-  std::function<IndexEntry(uint32_t, int, uint8_t, size_t)> last_of = [&](uint32_t off, int kl,
-                                                                          uint8_t pad,
-                                                                          size_t depth) {
-    CdxNode n;
-    EXPECT_TRUE(CdxNode::decode(page(off), kl, pad, n).ok());
-    if (levels.size() <= depth) levels.resize(depth + 1);
-    levels[depth].emplace_back(off, n);
-    for (size_t i = 0; !n.leaf() && i < n.size(); ++i) {
-      IndexEntry child = last_of(n.children[i], kl, pad, depth + 1);
-      EXPECT_EQ(child.key, std::string(reinterpret_cast<const char*>(n.key(i)), kl))
-          << "page " << off << " entry " << i;
-      EXPECT_EQ(child.recno, n.recnos[i]) << "page " << off << " entry " << i;
-      ++seen;
-    }
-    if (n.size() == 0) return IndexEntry{};
-    return IndexEntry{std::string(reinterpret_cast<const char*>(n.key(n.size() - 1)), kl),
-                      n.recnos.back()};
-  };
+  std::function<IndexEntry(uint32_t, int, uint8_t, size_t)> last_of =
+      [&](uint32_t off, int kl, uint8_t pad, size_t depth) {
+        CdxNode n;
+        EXPECT_TRUE(CdxNode::decode(page(off), kl, pad, n).ok());
+        if (levels.size() <= depth) levels.resize(depth + 1);
+        levels[depth].emplace_back(off, n);
+        for (size_t i = 0; !n.leaf() && i < n.size(); ++i) {
+          IndexEntry child = last_of(n.children[i], kl, pad, depth + 1);
+          EXPECT_EQ(child.key, std::string(reinterpret_cast<const char*>(n.key(i)), kl))
+              << "page " << off << " entry " << i;
+          EXPECT_EQ(child.recno, n.recnos[i]) << "page " << off << " entry " << i;
+          ++seen;
+        }
+        if (n.size() == 0) return IndexEntry{};
+        return IndexEntry{std::string(reinterpret_cast<const char*>(n.key(n.size() - 1)), kl),
+                          n.recnos.back()};
+      };
   auto dir = CdxTagHeader::decode(page(0));
   EXPECT_TRUE(dir.ok());
   CdxNode names;
@@ -171,7 +170,8 @@ int check_tree_pages(const std::filesystem::path& cdx, const std::vector<TagInfo
   for (size_t i = 0; i < names.size(); ++i) {
     std::string name(reinterpret_cast<const char*>(names.key(i)), 10);
     name.erase(name.find_last_not_of(' ') + 1);
-    auto info = std::find_if(tags.begin(), tags.end(), [&](const TagInfo& t) { return t.name == name; });
+    auto info =
+        std::find_if(tags.begin(), tags.end(), [&](const TagInfo& t) { return t.name == name; });
     EXPECT_NE(info, tags.end()) << name;
     if (info == tags.end()) continue;
     auto h = CdxTagHeader::decode(page(names.recnos[i]));

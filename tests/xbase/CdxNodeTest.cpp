@@ -56,10 +56,9 @@ void grow(const GrowCase& c, uint32_t seed) {
   for (const Entry& e : entries) {
     ASSERT_EQ(e.key.size(), static_cast<size_t>(c.key_length));
     size_t pos = 0;
-    while (pos < leaf.size() &&
-           (std::memcmp(leaf.key(pos), e.key.data(), e.key.size()) < 0 ||
-            (std::memcmp(leaf.key(pos), e.key.data(), e.key.size()) == 0 &&
-             leaf.recnos[pos] < e.recno)))
+    while (pos < leaf.size() && (std::memcmp(leaf.key(pos), e.key.data(), e.key.size()) < 0 ||
+                                 (std::memcmp(leaf.key(pos), e.key.data(), e.key.size()) == 0 &&
+                                  leaf.recnos[pos] < e.recno)))
       ++pos;
     CdxNode expected = leaf;
     expected.keys.insert(pos * e.key.size(), e.key);
@@ -107,7 +106,8 @@ std::vector<Entry> distinct(int kl, uint8_t pad, std::mt19937& rng) {
 // Few letters: long shared beginnings, runs of equal keys, and keys that are nothing but pad.
 std::vector<Entry> crowded(int kl, uint8_t pad, std::mt19937& rng) {
   std::vector<Entry> v;
-  for (uint32_t r = 1; r <= 300; ++r) v.push_back({padded(random_text(rng, kl, "ab "), kl, pad), r});
+  for (uint32_t r = 1; r <= 300; ++r)
+    v.push_back({padded(random_text(rng, kl, "ab "), kl, pad), r});
   return v;
 }
 
@@ -122,8 +122,8 @@ std::vector<Entry> equal_keys(int kl, uint8_t pad, std::mt19937& rng) {
 // widens every descriptor of the page.
 std::vector<Entry> widening_recnos(int kl, uint8_t pad, std::mt19937& rng) {
   std::vector<Entry> v;
-  const uint32_t edges[] = {255, 256, 4095, 4096, 65535, 65536, 1048575, 1048576, 16777215,
-                            16777216, 0xFFFFFFFEu};
+  const uint32_t edges[] = {255,     256,     4095,     4096,     65535,      65536,
+                            1048575, 1048576, 16777215, 16777216, 0xFFFFFFFEu};
   for (uint32_t e : edges) {
     for (uint32_t d = 0; d < 6; ++d) {
       uint32_t r = e - 3 + d;
