@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -52,6 +53,11 @@ void trim_cache(std::unordered_map<uint32_t, CdxNode>& cache) {
     it = it->second.leaf() ? cache.erase(it) : std::next(it);
   if (cache.size() > kCacheLimit) cache.clear();
 }
+
+// Writes of index pages in this process. An exclusive open trusts its header while the count
+// stays where it last saw it, so it is bumped before any write that may change a file an index
+// of this process has open (see flush_pages).
+std::atomic<uint64_t> g_index_writes{0};
 
 // True when there is no marker beside the index (the common case: one stat).
 bool marker_absent(const std::filesystem::path& index) {
@@ -392,15 +398,49 @@ void CdxIndex::end() {
   writing_ = false;
 }
 
-void CdxIndex::drop_cache() { cache_.clear(); }
+void CdxIndex::drop_cache() {
+  // What was changed in place is in dirty_ then, as if it had been written there at once.
+  (void)encode_changed();
+  cache_.clear();
+}
 
 Status CdxIndex::write_page(uint32_t offset, const uint8_t* page) {
   std::memcpy(dirty_[offset].data(), page, kCdxPageSize);
+  changed_.erase(offset);
   header_dirty_ = true;
   return {};
 }
 
+void CdxIndex::changed_page(uint32_t offset, const Tag& tree) {
+  changed_.try_emplace(offset, tree.pad);
+  header_dirty_ = true;
+}
+
+Status CdxIndex::encode_changed() {
+  Status st;
+  for (const auto& [off, pad] : changed_) {
+    auto it = cache_.find(off);
+    // Neither happens: changes in place keep their leaves within the page, and changed pages
+    // stay cached until they are encoded.
+    uint8_t page[kCdxPageSize];
+    if (it == cache_.end() || !it->second.encode(pad, page)) {
+      st = make_error(ErrorKind::Invalid, "index: changed page " + std::to_string(off) + " lost");
+      continue;
+    }
+    std::memcpy(dirty_[off].data(), page, kCdxPageSize);
+  }
+  changed_.clear();
+  return st;
+}
+
 Status CdxIndex::flush_pages() {
+  XBASE_TRY(encode_changed());
+  if (!dirty_.empty() || header_dirty_) {
+    // Our own writes leave what we know of the file current; another index's writes (an
+    // index of the same table opened twice) send us back to the header.
+    const uint64_t before = g_index_writes.fetch_add(1, std::memory_order_relaxed);
+    if (before == writes_seen_) writes_seen_ = before + 1;
+  }
   if (!dirty_.empty()) {
     std::vector<uint32_t> offsets;
     offsets.reserve(dirty_.size());
@@ -464,6 +504,16 @@ Status CdxIndex::write_tag_header(const Tag& tag) {
 
 Status CdxIndex::load() {
   if (fresh_) return {};
+  if (exclusive_ && directory_ && writes_seen_ == g_index_writes.load(std::memory_order_relaxed)) {
+    // Nobody else has the table, and no index of this process has written a page since we
+    // looked: the header is the one we know.
+    if (cache_.size() > kCacheLimit) {
+      XBASE_TRY(flush_pages());
+      trim_cache(cache_);
+    }
+    return {};
+  }
+  writes_seen_ = g_index_writes.load(std::memory_order_relaxed);
   Result<uint64_t> size = file_->size();
   if (!size.ok()) return size.error();
   if (*size < kCdxHeaderSize) return corrupt("index " + path_.string() + ": file too short");
@@ -607,11 +657,9 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
 }
 
 Status CdxIndex::put_node(uint32_t offset, const Tag& tree, CdxNode n) {
-  uint8_t page[kCdxPageSize];
-  if (!n.encode(tree.pad, page))
-    return make_error(ErrorKind::Invalid, "index: node does not fit its page");
-  XBASE_TRY(write_page(offset, page));
+  if (!n.fits(tree.pad)) return make_error(ErrorKind::Invalid, "index: node does not fit its page");
   cache_[offset] = std::move(n);
+  changed_page(offset, tree);
   return {};
 }
 

@@ -9,7 +9,9 @@
 //  - Shared open of the table: every operation reads the index under a read lock on the CDX and
 //    changes it under a write lock; pages are cached only while the file's change counter
 //    (file header offset 8) stays the same, so another process's changes are always seen.
-//    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction.
+//    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction,
+//    and the file header is read again only after another index of this process wrote pages.
+//    Changed pages stay decoded in the cache and are encoded when they are written.
 //  - Tag names are upper case, at most 10 characters, looked up ignoring case.
 //  - Tags are stored in ascending key order; a descending tag is read backwards.
 //  - A unique tag holds the first record (lowest record number) of every key.
@@ -184,6 +186,8 @@ class CdxIndex : public IndexMaintainer {
   Result<CdxNode*> node(uint32_t offset, const Tag& tree);
   Status put_node(uint32_t offset, const Tag& tree, CdxNode node);
   Status write_page(uint32_t offset, const uint8_t* page);
+  void changed_page(uint32_t offset, const Tag& tree);  // its cached node was changed in place
+  Status encode_changed();                              // those nodes into dirty_
   Status flush_pages();
   Result<uint32_t> allocate_page();
   Status free_page(uint32_t offset);
@@ -233,6 +237,11 @@ class CdxIndex : public IndexMaintainer {
   int current_ = -1;
   std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
   std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
+  // Pages changed in cache_ and not encoded yet (offset -> the tree's pad byte): they go into
+  // dirty_ before any write and before the cache is dropped. A cache that gives up pages must
+  // not give up these.
+  std::unordered_map<uint32_t, uint8_t> changed_;
+  uint64_t writes_seen_ = 0;  // the process's index write count when we last looked (load)
   std::vector<FieldLayout> layout_;
   std::vector<std::pair<uint32_t, int>>
       null_bits_;  // record offset -> _NullFlags bit of nullable fields

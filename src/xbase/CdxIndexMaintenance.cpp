@@ -1,5 +1,6 @@
 // Keeping a compound index current as the table changes: inserting and erasing entries with
 // page splits and merges, the keys of records (FOR filters, NULL keys), and the table's hooks.
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -20,12 +21,24 @@ namespace {
 struct PathStep {
   uint32_t offset;
   size_t index;
+  CdxNode* node;  // as cached when walked down (cached nodes stay where they are)
 };
 
+// The nodes from the root down to a leaf, without an allocation per change.
+struct Path {
+  std::array<PathStep, kMaxDepth> steps;
+  size_t count = 0;
+  void push_back(PathStep s) { steps[count++] = s; }
+  size_t size() const { return count; }
+  PathStep& operator[](size_t i) { return steps[i]; }
+};
+
+// These change a node's entries: a leaf's measured size is then to be measured again.
 void set_entry(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno) {
   std::memcpy(n.keys.data() + i * static_cast<size_t>(n.key_length), key,
               static_cast<size_t>(n.key_length));
   n.recnos[i] = recno;
+  n.stored = -1;
 }
 
 void insert_at(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno, uint32_t child) {
@@ -33,12 +46,14 @@ void insert_at(CdxNode& n, size_t i, const uint8_t* key, uint32_t recno, uint32_
                 static_cast<size_t>(n.key_length));
   n.recnos.insert(n.recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
   if (!n.leaf()) n.children.insert(n.children.begin() + static_cast<std::ptrdiff_t>(i), child);
+  n.stored = -1;
 }
 
 void erase_at(CdxNode& n, size_t i) {
   n.keys.erase(i * static_cast<size_t>(n.key_length), static_cast<size_t>(n.key_length));
   n.recnos.erase(n.recnos.begin() + static_cast<std::ptrdiff_t>(i));
   if (!n.leaf()) n.children.erase(n.children.begin() + static_cast<std::ptrdiff_t>(i));
+  n.stored = -1;
 }
 
 CdxNode slice(const CdxNode& n, size_t from, size_t to) {
@@ -59,17 +74,17 @@ CdxNode slice(const CdxNode& n, size_t from, size_t to) {
 }  // namespace
 
 Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
-  std::vector<PathStep> path;
+  Path path;
   uint32_t off = t.hdr.root;
   size_t klen = static_cast<size_t>(t.key_length());
   for (int depth = 0;; ++depth) {
     if (depth >= kMaxDepth) return corrupt("index " + path_.string() + ": tree too deep");
     Result<CdxNode*> r = node(off, t);
     if (!r.ok()) return r.error();
-    const CdxNode& n = **r;
+    CdxNode& n = **r;
     size_t lo = lower_bound(n, t.key_length(), key, klen, recno);
     if (n.leaf()) {
-      path.push_back({off, lo});
+      path.push_back({off, lo, &n});
       break;
     }
     if (n.size() == 0) {
@@ -77,33 +92,48 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
       CdxNode leaf;
       leaf.attributes = 3;
       leaf.key_length = t.key_length();
-      path.push_back({off, 0});
       XBASE_TRY(put_node(off, t, leaf));
+      Result<CdxNode*> again = node(off, t);
+      if (!again.ok()) return again.error();
+      path.push_back({off, 0, *again});
       break;
     }
     if (lo == n.size()) lo = n.size() - 1;
-    path.push_back({off, lo});
+    path.push_back({off, lo, &n});
     off = n.children[lo];
   }
 
   // Insert into the leaf, then carry splits and new maxima up the path.
   size_t level = path.size() - 1;
-  Result<CdxNode*> leaf_r = node(path[level].offset, t);
-  if (!leaf_r.ok()) return leaf_r.error();
-  CdxNode n = **leaf_r;
+  CdxNode* leaf_node = path[level].node;
   size_t pos = path[level].index;
-  bool new_max = pos == n.size();
+  bool new_max = pos == leaf_node->size();
+  if (leaf_node->insert_fitting(pos, key, recno, t.pad)) {
+    // The common case: the leaf takes the entry where it is cached, and is encoded once when
+    // the pages are written. A new largest entry becomes the parents' entry up the path for as
+    // long as it is their largest too.
+    changed_page(path[level].offset, t);
+    while (new_max && level > 0) {
+      --level;
+      CdxNode& parent = *path[level].node;
+      size_t idx = path[level].index;
+      set_entry(parent, idx, key, recno);
+      changed_page(path[level].offset, t);
+      new_max = idx == parent.size() - 1;
+    }
+    return {};
+  }
+  CdxNode n = *leaf_node;
   insert_at(n, pos, key, recno, 0);
   uint32_t child_off = 0;
+  bool over = true;  // the leaf is known not to hold the new entry
   for (;;) {
     uint32_t offset = path[level].offset;
-    uint8_t page[kCdxPageSize];
-    if (n.encode(t.pad, page)) {
-      XBASE_TRY(write_page(offset, page));
+    if (!over && n.fits(t.pad)) {
       const uint8_t* last_key = n.key(n.size() - 1);
       std::string last(reinterpret_cast<const char*>(last_key), klen);
       uint32_t last_recno = n.recnos.back();
-      cache_[offset] = std::move(n);
+      XBASE_TRY(put_node(offset, t, std::move(n)));
       if (!new_max || level == 0) return {};
       // The node's largest entry changed: so does its entry in the parent.
       --level;
@@ -132,9 +162,8 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     if (n.right != kCdxNone && n.right != 0) {
       Result<CdxNode*> nb = node(n.right, t);
       if (!nb.ok()) return nb.error();
-      CdxNode neighbour = **nb;
-      neighbour.left = *roff;
-      XBASE_TRY(put_node(n.right, t, std::move(neighbour)));
+      (*nb)->left = *roff;
+      changed_page(n.right, t);
     }
     std::string lkey(reinterpret_cast<const char*>(left.key(left.size() - 1)), klen);
     uint32_t lrec = left.recnos.back();
@@ -167,12 +196,13 @@ Status CdxIndex::insert_entry(Tag& t, const uint8_t* key, uint32_t recno) {
     size_t idx = path[level].index;
     set_entry(n, idx, reinterpret_cast<const uint8_t*>(lkey.data()), lrec);
     insert_at(n, idx + 1, reinterpret_cast<const uint8_t*>(rkey.data()), rrec, child_off);
+    over = false;
     new_max = idx + 1 == n.size() - 1;
   }
 }
 
 Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
-  std::vector<PathStep> path;
+  Path path;
   uint32_t off = t.hdr.root;
   size_t klen = static_cast<size_t>(t.key_length());
   for (int depth = 0;; ++depth) {
@@ -185,11 +215,11 @@ Result<bool> CdxIndex::erase_entry(Tag& t, const uint8_t* key, uint32_t recno) {
       if (lo == n.size() || n.recnos[lo] != recno || std::memcmp(n.key(lo), key, klen) != 0) {
         return false;  // not there (a record the tag never held)
       }
-      path.push_back({off, lo});
+      path.push_back({off, lo, nullptr});
       break;
     }
     if (lo == n.size()) return false;
-    path.push_back({off, lo});
+    path.push_back({off, lo, nullptr});
     off = n.children[lo];
   }
   size_t level = path.size() - 1;

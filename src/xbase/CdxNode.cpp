@@ -44,6 +44,13 @@ int common_prefix(const uint8_t* a, const uint8_t* b, int n) {
   return i;
 }
 
+// The key bytes an entry stores after prev (nullptr: the first entry of the page), given
+// its trailing count.
+int stored_after(const uint8_t* prev, const uint8_t* key, int key_length, int trail) {
+  int dup = prev ? std::min(common_prefix(prev, key, key_length), key_length - trail) : 0;
+  return key_length - dup - trail;
+}
+
 }  // namespace
 
 Result<CdxTagHeader> CdxTagHeader::decode(const uint8_t* page) {
@@ -119,6 +126,9 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
   out.left = get32(page + 4);
   out.right = get32(page + 8);
   out.key_length = key_length;
+  // Measured when first needed, as encode would store these keys: other writers may have
+  // chosen other counts (a shorter duplicate run, say), so the page's layout is no measure.
+  out.stored = -1;
   out.recnos.resize(static_cast<size_t>(n));
   out.keys.resize(static_cast<size_t>(n) * static_cast<size_t>(key_length));
   auto* keys = reinterpret_cast<uint8_t*>(out.keys.data());
@@ -229,6 +239,47 @@ bool CdxNode::encode(uint8_t pad, uint8_t* page) const {
   page[21] = static_cast<uint8_t>(bits);
   page[22] = static_cast<uint8_t>(bits);
   page[23] = static_cast<uint8_t>(nbytes);
+  return true;
+}
+
+int CdxNode::leaf_bytes(uint8_t pad) {
+  const int n = static_cast<int>(size());
+  if (stored < 0) {
+    stored = 0;
+    max_recno = 0;
+    const uint8_t* prev = nullptr;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* k = key(static_cast<size_t>(i));
+      stored += stored_after(prev, k, key_length, trailing(k, key_length, pad));
+      max_recno = std::max(max_recno, recnos[static_cast<size_t>(i)]);
+      prev = k;
+    }
+  }
+  const int nbytes = cdx_leaf_entry_bytes(key_length, max_recno);
+  if (nbytes == 0) return kCdxLeafSpace + 1;
+  return stored + n * nbytes;
+}
+
+bool CdxNode::insert_fitting(size_t i, const uint8_t* k, uint32_t recno, uint8_t pad) {
+  (void)leaf_bytes(pad);  // makes stored and max_recno known
+  // The new entry is stored after its left neighbour, and the right one after it instead.
+  const uint8_t* prev = i > 0 ? key(i - 1) : nullptr;
+  int grown = stored_after(prev, k, key_length, trailing(k, key_length, pad));
+  if (i < size()) {
+    const uint8_t* next = key(i);
+    const int next_trail = trailing(next, key_length, pad);
+    grown += stored_after(k, next, key_length, next_trail) -
+             stored_after(prev, next, key_length, next_trail);
+  }
+  const uint32_t top = std::max(max_recno, recno);
+  const int nbytes = cdx_leaf_entry_bytes(key_length, top);
+  if (nbytes == 0 || stored + grown + (static_cast<int>(size()) + 1) * nbytes > kCdxLeafSpace)
+    return false;
+  const auto klen = static_cast<size_t>(key_length);
+  keys.insert(i * klen, reinterpret_cast<const char*>(k), klen);
+  recnos.insert(recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  stored += grown;
+  max_recno = top;
   return true;
 }
 

@@ -106,9 +106,26 @@ struct CdxNode {
   // Encodes into a 512-byte page; false when the entries do not fit.
   bool encode(uint8_t pad, uint8_t* page) const;
 
-  // The bytes an encoded leaf of these entries needs (descriptors + stored key bytes), and the
-  // number of entries an interior page holds.
+  // Leaves: the key bytes the encoded entries store (descriptors aside) and the largest record
+  // number, as encode lays them out; stored < 0 when not known. decode and insert_fitting keep
+  // them; code that changes keys or recnos otherwise sets stored to -1.
+  int stored = -1;
+  uint32_t max_recno = 0;
+
+  // The bytes an encoded leaf of these entries needs (descriptors + stored key bytes; more
+  // than kCdxLeafSpace when they do not fit), and the number of entries an interior page holds.
+  int leaf_bytes(uint8_t pad);
   static int interior_capacity(int key_length) { return kCdxInteriorSpace / (key_length + 8); }
+  // Whether encode would succeed, without encoding.
+  bool fits(uint8_t pad) {
+    return leaf() ? leaf_bytes(pad) <= kCdxLeafSpace
+                  : size() <= static_cast<size_t>(interior_capacity(key_length));
+  }
+
+  // Leaves: inserts (key, recno) before entry i when the leaf still fits its page with it;
+  // false, and nothing changed, when it would not. Costs a look at the two neighbours of the
+  // new entry, not an encoding of the page.
+  bool insert_fitting(size_t i, const uint8_t* key, uint32_t recno, uint8_t pad);
 };
 
 // Incremental sizing of a leaf being filled in key order (bulk builds and splits).

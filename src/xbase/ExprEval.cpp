@@ -27,8 +27,11 @@ void format_str(double v, int width, int decimals, std::string& out) {
     out.assign(static_cast<size_t>(width), '*');
     return;
   }
+  // Powers of ten up to 10^18 are exact doubles, as std::pow gives them.
+  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   for (int d = std::clamp(decimals, 0, 18); d >= 0; --d) {
-    double scaled = std::fabs(v) * std::pow(10.0, d);
+    double scaled = std::fabs(v) * kPow10[d];
     if (scaled >= 9.2e18) break;
     auto r = static_cast<uint64_t>(std::floor(scaled + 0.5 + scaled * 4e-16));
     char digits[32];
@@ -43,11 +46,12 @@ void format_str(double v, int width, int decimals, std::string& out) {
     if (all_zero) negative = false;
     int len = n + (d > 0 ? 1 : 0) + (negative ? 1 : 0);
     if (len > width) continue;
-    out.assign(static_cast<size_t>(width - len), ' ');
-    if (negative) out.push_back('-');
+    out.assign(static_cast<size_t>(width), ' ');
+    char* p = out.data() + (width - len);
+    if (negative) *p++ = '-';
     for (int i = n - 1; i >= 0; --i) {
-      out.push_back(digits[i]);
-      if (i == d && d > 0) out.push_back('.');
+      *p++ = digits[i];
+      if (i == d && d > 0) *p++ = '.';
     }
     return;
   }

@@ -88,6 +88,28 @@ bool numeric_text_fast(std::string_view s, double& out) {
 
 std::optional<std::string> format_numeric(double v, int width, int decimals) {
   if (!std::isfinite(v)) return std::nullopt;
+  if (width > 0 && width < 64 && decimals >= 0 && decimals < 64 && v == std::trunc(v) &&
+      std::fabs(v) < 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
+    // A whole number (counters, codes, amounts without cents): its digits and as many zero
+    // decimals, which is what the conversion below writes, at a fraction of its cost.
+    char digits[20];
+    size_t nd = 0;
+    for (auto u = static_cast<uint64_t>(std::fabs(v)); nd == 0 || u != 0; u /= 10)
+      digits[nd++] = static_cast<char>('0' + u % 10);
+    const auto d = static_cast<size_t>(decimals);
+    const size_t n = (v < 0 ? 1 : 0) + nd + (d > 0 ? d + 1 : 0);
+    const auto w = static_cast<size_t>(width);
+    if (n > w) return std::nullopt;
+    std::string s(w, ' ');
+    char* p = s.data() + (w - n);
+    if (v < 0) *p++ = '-';
+    while (nd > 0) *p++ = digits[--nd];
+    if (d > 0) {
+      *p++ = '.';
+      std::memset(p, '0', d);
+    }
+    return s;
+  }
   if (width > 0 && width < 64 && decimals >= 0) {
     // to_chars writes what printf's %.*f writes, without printf's cost; right-aligned below.
     char digits[64];

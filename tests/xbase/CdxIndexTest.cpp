@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "TableTestUtil.h"
@@ -130,6 +131,123 @@ TEST_F(CdxIndexTest, BuildsAllTagsAndKeepsThemCurrent) {
   auto entries = index_->entries(uniq);
   ASSERT_TRUE(entries.ok());
   for (size_t i = 1; i < entries->size(); ++i) EXPECT_LT((*entries)[i - 1].key, (*entries)[i].key);
+}
+
+// Reads a file's trees page by page: every interior entry must hold the last entry of its
+// child, which other programs' seeks go by, and the pages of each level must be linked left
+// and right in key order. Returns the number of interior entries seen.
+int check_tree_pages(const std::filesystem::path& cdx, const std::vector<TagInfo>& tags) {
+  std::ifstream in(cdx, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto page = [&](uint32_t off) {
+    EXPECT_LE(size_t{off} + kCdxHeaderSize / 2, file.size());
+    return reinterpret_cast<const uint8_t*>(file.data()) + off;
+  };
+  int seen = 0;
+  std::vector<std::vector<std::pair<uint32_t, CdxNode>>> levels;  // pages by depth, in order
+  // The last entry of the subtree under off, checking the subtree on the way.
+  std::function<IndexEntry(uint32_t, int, uint8_t, size_t)> last_of =
+      [&](uint32_t off, int kl, uint8_t pad, size_t depth) {
+        CdxNode n;
+        EXPECT_TRUE(CdxNode::decode(page(off), kl, pad, n).ok());
+        if (levels.size() <= depth) levels.resize(depth + 1);
+        levels[depth].emplace_back(off, n);
+        for (size_t i = 0; !n.leaf() && i < n.size(); ++i) {
+          IndexEntry child = last_of(n.children[i], kl, pad, depth + 1);
+          EXPECT_EQ(child.key, std::string(reinterpret_cast<const char*>(n.key(i)), kl))
+              << "page " << off << " entry " << i;
+          EXPECT_EQ(child.recno, n.recnos[i]) << "page " << off << " entry " << i;
+          ++seen;
+        }
+        if (n.size() == 0) return IndexEntry{};
+        return IndexEntry{std::string(reinterpret_cast<const char*>(n.key(n.size() - 1)), kl),
+                          n.recnos.back()};
+      };
+  auto dir = CdxTagHeader::decode(page(0));
+  EXPECT_TRUE(dir.ok());
+  CdxNode names;
+  EXPECT_TRUE(CdxNode::decode(page(dir->root), 10, ' ', names).ok());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string name(reinterpret_cast<const char*>(names.key(i)), 10);
+    name.erase(name.find_last_not_of(' ') + 1);
+    auto info =
+        std::find_if(tags.begin(), tags.end(), [&](const TagInfo& t) { return t.name == name; });
+    EXPECT_NE(info, tags.end()) << name;
+    if (info == tags.end()) continue;
+    auto h = CdxTagHeader::decode(page(names.recnos[i]));
+    EXPECT_TRUE(h.ok());
+    levels.clear();
+    last_of(h->root, h->key_length, info->kind == KeyKind::Character ? ' ' : 0, 0);
+    for (const auto& level : levels) {
+      for (size_t k = 0; k < level.size(); ++k) {
+        uint32_t left = k == 0 ? kCdxNone : level[k - 1].first;
+        uint32_t right = k + 1 == level.size() ? kCdxNone : level[k + 1].first;
+        EXPECT_EQ(level[k].second.left, left) << name << " page " << level[k].first;
+        EXPECT_EQ(level[k].second.right, right) << name << " page " << level[k].first;
+      }
+    }
+  }
+  return seen;
+}
+
+// An exclusive open changes its pages where they are cached and encodes them when it writes
+// (flush, close): another open must read back exactly the entries the writer had, through
+// splits, a flush in the middle, and erases that empty pages.
+TEST_F(CdxIndexTest, PagesChangedInMemoryReachTheFile) {
+  auto idx = CdxIndex::create(*table_, kTags);
+  ASSERT_TRUE(idx.ok()) << idx.error().message;
+  index_ = std::move(*idx);
+  fill(2000, 4);
+  ASSERT_OK(index_->flush());
+  fill(1500, 5);
+  std::mt19937 rng(6);
+  for (uint32_t r = 1; r <= 3500; r += 1 + rng() % 4) {
+    ASSERT_OK(table_->go(r));
+    ASSERT_OK(table_->replace(1, r < 1500 ? std::string("zz") : random_name(rng)));
+  }
+  // After a write of every page, a few splits whose neighbours see no other change, and a
+  // largest key in every tag, which only the leaf and the entries above it take.
+  ASSERT_OK(table_->flush());
+  ASSERT_OK(index_->flush());
+  fill(300, 7);
+  ASSERT_OK(add(*table_, "ZZZZ", "zzzzzzzzzzzzzzzzzzzz", 9999, Date::from_ymd(2100, 1, 1)));
+  std::vector<std::vector<IndexEntry>> before;
+  for (size_t t = 0; t < kTags.size(); ++t) {
+    auto e = index_->entries(static_cast<int>(t));
+    ASSERT_TRUE(e.ok()) << e.error().message;
+    before.push_back(std::move(*e));
+  }
+  reopen(OpenMode::Shared);
+  auto again = CdxIndex::open(*table_);
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  index_ = std::move(*again);
+  for (size_t t = 0; t < kTags.size(); ++t) {
+    auto e = index_->entries(static_cast<int>(t));
+    ASSERT_TRUE(e.ok()) << e.error().message;
+    ASSERT_EQ(e->size(), before[t].size()) << kTags[t].name;
+    for (size_t i = 0; i < e->size(); ++i) {
+      ASSERT_EQ((*e)[i].key, before[t][i].key) << kTags[t].name << " entry " << i;
+      ASSERT_EQ((*e)[i].recno, before[t][i].recno) << kTags[t].name << " entry " << i;
+      // Seeks go down through the interior pages: their keys must have followed the leaves.
+      if (i + 1 < e->size() && (*e)[i + 1].key == (*e)[i].key) continue;
+      auto found = index_->find(static_cast<int>(t), (*e)[i].key, SeekMatch::Exact);
+      ASSERT_TRUE(found.ok() && found->has_value()) << kTags[t].name << " entry " << i;
+      ASSERT_EQ((*found)->key, (*e)[i].key) << kTags[t].name << " entry " << i;
+    }
+    // Backwards through the left links, which splits change on the neighbouring page.
+    ASSERT_OK(index_->set_order(kTags[t].name));
+    std::vector<uint32_t> forward = walk();
+    std::vector<uint32_t> backward;
+    ASSERT_OK(table_->bottom());
+    while (!table_->eof() && !table_->bof() && backward.size() <= forward.size()) {
+      backward.push_back(table_->recno());
+      ASSERT_OK(table_->skip(-1));
+    }
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << kTags[t].name;
+  }
+  expect_consistent();
+  EXPECT_GT(check_tree_pages(index_->path(), index_->tags()), 100);
 }
 
 // A build reads the records in large blocks: records already on disk, appends still buffered
