@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "xbase/CdxNode.h"
+#include "xbase/CdxPageCache.h"
 #include "xbase/Expr.h"
 #include "xbase/File.h"
 #include "xbase/IndexMaintainer.h"
@@ -151,6 +152,9 @@ class CdxIndex : public IndexMaintainer {
 
   Status flush();
 
+  // The memory the decoded pages kept between operations may take (CdxPageCache.h).
+  void set_cache_budget(size_t bytes) { cache_.set_budget(bytes); }
+
   // What open() had to do beyond opening ("index rebuilt after an interrupted write"); empty
   // when nothing.
   const std::string& notice() const { return notice_; }
@@ -233,7 +237,9 @@ class CdxIndex : public IndexMaintainer {
   mutable std::vector<TagInfo> infos_;
   std::vector<std::unique_ptr<CdxOrder>> orders_;
   int current_ = -1;
-  std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
+  CdxPageCache cache_;  // decoded pages, valid while the file's first bytes are head_
+  uint8_t head_[16] = {};
+  bool head_known_ = false;  // head_ holds what the file's header said at the last full load
   std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
   std::vector<FieldLayout> layout_;
   std::vector<std::pair<uint32_t, int>>
