@@ -7,8 +7,10 @@
 //    destroy it before the table. While attached, every append/replace/delete/recall of the
 //    table updates every tag; pack and zap rebuild the file.
 //  - Shared open of the table: every operation reads the index under a read lock on the CDX and
-//    changes it under a write lock; pages are cached only while the file's change counter
-//    (file header offset 8) stays the same, so another process's changes are always seen.
+//    changes it under a write lock; pages are cached only while the file's first 16 bytes (the
+//    directory root, the free list and the change counter at offset 8, which every writer
+//    bumps) stay the same, so another process's changes are always seen. One read of them per
+//    operation is the whole check; a file rebuilt in place goes on from the counter it had.
 //    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction.
 //  - Tag names are upper case, at most 10 characters, looked up ignoring case.
 //  - Tags are stored in ascending key order; a descending tag is read backwards.
