@@ -1,5 +1,6 @@
 // Packing and unpacking table files: the built-in archiver against zip -6 / unzip on the same
-// files in the same run. Prints "RATIO <name> <our time / peer time>".
+// files in the same run, and adding a small file to the packed archive against zip adding it.
+// Prints "RATIO <name> <our time / peer time>".
 //
 // The data set (about 200 MB of DBF-like tables with memo files) is generated once under
 // $ISM_BENCH_DIR or /tmp/ism-archive-bench.
@@ -116,12 +117,42 @@ void BM_UnpackUnzip(benchmark::State& state) {
   });
 }
 
+// A small file added to the packed archive, as a package gets its list of contents last.
+QString note_file(const QString& root, int n) {
+  const QString name = QStringLiteral("NOTE%1-%2.TXT").arg(QCoreApplication::applicationPid()).arg(n);
+  QFile f(root + "/notes/" + name);
+  QDir().mkpath(root + "/notes");
+  if (f.open(QIODevice::WriteOnly)) f.write(QByteArray("USERDOCS.DBF 123456\n").repeated(200));
+  return name;
+}
+
+void BM_AddOurs(benchmark::State& state) {
+  const QString root = bench_dir();
+  auto archiver = ism::make_archiver({});
+  int n = 0;
+  timed(state, "add_ours", [&] {
+    const QString note = root + "/notes/" + note_file(root, ++n);
+    return archiver->add({root + "/ours.zip", {note}, false, ism::StoredPaths::Relative, {}, {}}, {})
+        .ok();
+  });
+}
+
+void BM_AddZip6(benchmark::State& state) {
+  const QString root = bench_dir();
+  int n = 0;
+  timed(state, "add_zip6", [&] {
+    return run("zip", {"-6", "-q", root + "/peer.zip", note_file(root, ++n)}, root + "/notes");
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_PackOurs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackZip6)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackOurs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackUnzip)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOurs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddZip6)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -135,6 +166,7 @@ int main(int argc, char** argv) {
   };
   ratio("pack_vs_zip6", "pack_ours", "pack_zip6");
   ratio("unpack_vs_unzip", "unpack_ours", "unpack_unzip");
+  ratio("add_vs_zip6", "add_ours", "add_zip6");
   const qint64 ours = QFileInfo(bench_dir() + "/ours.zip").size();
   const qint64 peer = QFileInfo(bench_dir() + "/peer.zip").size();
   if (peer > 0) std::printf("SIZE ours.zip/peer.zip %.3f\n", double(ours) / double(peer));

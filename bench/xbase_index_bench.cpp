@@ -4,6 +4,7 @@
 // one transaction). The build runs in a child process of its own, which measures its peak
 // memory and times the build alone.
 // XBASE_BENCH_RECORDS overrides the record count (1,000,000); seeks and appends are a tenth.
+// The work runs in interleaved rounds (see Rounds.h).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -14,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 
+#include "Rounds.h"
 #include "xbase/CdxIndex.h"
 #include "xbase/Table.h"
 
@@ -27,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 std::filesystem::path g_dir;
 int g_records = 1000000;
-std::map<std::string, double> g_seconds;
+bench::Rounds g_rounds;
 long g_build_peak_mb = 0;
 
 // Keys in random order, so that neither side gets presorted input.
@@ -128,9 +129,9 @@ void build_ours(benchmark::State& state) {
     wait4(pid, &status, 0, &ru);
     // Shown beside the build time: the whole child, with opening the table and exiting.
     state.counters["process_ms"] = seconds_since(outer_start) * 1000;
-    g_seconds["build_ours"] = child_seconds;
+    g_rounds.add("build_ours", child_seconds);
     state.SetIterationTime(child_seconds);
-    g_build_peak_mb = ru.ru_maxrss / 1024;
+    g_build_peak_mb = std::max(g_build_peak_mb, ru.ru_maxrss / 1024);
     state.counters["peak_rss_mb"] = static_cast<double>(g_build_peak_mb);
     if (status != 0 || !got) state.SkipWithError("build failed");
   }
@@ -143,7 +144,7 @@ void build_sqlite(benchmark::State& state) {
     check(sqlite3_exec(db, "DROP INDEX IF EXISTS t_name", nullptr, nullptr, nullptr), db);
     auto start = Clock::now();
     check(sqlite3_exec(db, "CREATE INDEX t_name ON t(name)", nullptr, nullptr, nullptr), db);
-    g_seconds["build_sqlite"] = seconds_since(start);
+    g_rounds.add("build_sqlite", seconds_since(start));
     sqlite3_close(db);
   }
 }
@@ -165,7 +166,7 @@ void seek_ours(benchmark::State& state) {
       auto r = (*idx)->seek(key_of(static_cast<int>(rng() % g_records)), xbase::SeekMatch::Exact);
       found += r.ok() && *r;
     }
-    g_seconds["seek_ours"] = seconds_since(start);
+    g_rounds.add("seek_ours", seconds_since(start));
     if (found != seek_count()) state.SkipWithError("seek missed a key");
   }
 }
@@ -185,7 +186,7 @@ void seek_sqlite(benchmark::State& state) {
       found += sqlite3_step(sel) == SQLITE_ROW;
       sqlite3_reset(sel);
     }
-    g_seconds["seek_sqlite"] = seconds_since(start);
+    g_rounds.add("seek_sqlite", seconds_since(start));
     sqlite3_finalize(sel);
     sqlite3_close(db);
     if (found != seek_count()) state.SkipWithError("lookup missed a key");
@@ -213,7 +214,7 @@ void append_ours(benchmark::State& state) {
     }
     (void)t->flush();
     (void)(*idx)->flush();
-    g_seconds["append_ours"] = seconds_since(start);
+    g_rounds.add("append_ours", seconds_since(start));
     auto report = (*idx)->check();
     if (!report.ok() || !report->ok()) state.SkipWithError("tags do not match the records");
   }
@@ -245,7 +246,7 @@ void append_sqlite(benchmark::State& state) {
       sqlite3_reset(ins);
     }
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    g_seconds["append_sqlite"] = seconds_since(start);
+    g_rounds.add("append_sqlite", seconds_since(start));
     sqlite3_finalize(ins);
     sqlite3_close(db);
   }
@@ -264,21 +265,22 @@ int main(int argc, char** argv) {
       {"build/ours", build_ours},    {"build/sqlite", build_sqlite},
       {"seek/ours", seek_ours},      {"seek/sqlite", seek_sqlite},
       {"append3/ours", append_ours}, {"append3/sqlite", append_sqlite}};
-  for (const auto& [name, fn] : runs) {
-    auto* b = benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);
-    if (fn == build_ours) b->UseManualTime();
-  }
+  const int rounds = bench::rounds_from_env();
+  for (int r = 0; r < rounds; ++r)
+    for (const auto& [name, fn] : runs) {
+      const std::string round_name = std::string(name) + "/round:" + std::to_string(r + 1);
+      auto* b = benchmark::RegisterBenchmark(round_name.c_str(), fn)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+      if (fn == build_ours) b->UseManualTime();
+    }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(g_dir);
   std::printf("build peak memory: %ld MB\n", g_build_peak_mb);
   // The table benchmark prints append_vs_sqlite for plain appends; these carry three tags.
-  const std::pair<const char*, const char*> ratios[] = {
-      {"build", "build"}, {"seek", "seek"}, {"append", "append3"}};
-  for (const auto& [name, printed] : ratios) {
-    double ours = g_seconds[std::string(name) + "_ours"];
-    double peer = g_seconds[std::string(name) + "_sqlite"];
-    if (ours > 0 && peer > 0) std::printf("RATIO %s_vs_sqlite %.3f\n", printed, ours / peer);
-  }
+  g_rounds.print_ratio("build_vs_sqlite", "build_ours", "build_sqlite");
+  g_rounds.print_ratio("seek_vs_sqlite", "seek_ours", "seek_sqlite");
+  g_rounds.print_ratio("append3_vs_sqlite", "append_ours", "append_sqlite");
   return 0;
 }

@@ -1,6 +1,7 @@
 // Table engine against SQLite on the same rows: appending in an exclusive open against one
 // insert transaction, and a full scan that decodes every field against SELECT * reading every
-// column. Rows: about 100 bytes in five fields. XBASE_BENCH_RECORDS overrides the count.
+// column. Rows: about 100 bytes in five fields. XBASE_BENCH_RECORDS overrides the count; the
+// work runs in interleaved rounds (see Rounds.h).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -10,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 
+#include "Rounds.h"
 #include "xbase/Table.h"
 
 namespace {
@@ -22,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 std::filesystem::path g_dir;
 int g_records = 1000000;
-std::map<std::string, double> g_seconds;
+bench::Rounds g_rounds;
 
 std::string code_of(int i) {
   char buf[32];
@@ -62,7 +63,7 @@ void ours_append(benchmark::State& state) {
       (void)(*t)->replace(4, int64_t{i});
     }
     (void)(*t)->close();
-    g_seconds["append_ours"] = std::chrono::duration<double>(Clock::now() - start).count();
+    g_rounds.add("append_ours", std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
 
@@ -89,7 +90,7 @@ void ours_scan(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(chars);
     if (rows != g_records) state.SkipWithError("wrong row count");
-    g_seconds["scan_ours"] = std::chrono::duration<double>(Clock::now() - start).count();
+    g_rounds.add("scan_ours", std::chrono::duration<double>(Clock::now() - start).count());
     state.counters["peak_rss_mb"] = static_cast<double>(peak_rss_mb());
   }
 }
@@ -129,7 +130,7 @@ void sqlite_append(benchmark::State& state) {
     sqlite3_finalize(ins);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
-    g_seconds["append_sqlite"] = std::chrono::duration<double>(Clock::now() - start).count();
+    g_rounds.add("append_sqlite", std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
 
@@ -163,7 +164,7 @@ void sqlite_scan(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(chars);
     if (rows != g_records) state.SkipWithError("wrong row count");
-    g_seconds["scan_sqlite"] = std::chrono::duration<double>(Clock::now() - start).count();
+    g_rounds.add("scan_sqlite", std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
 
@@ -174,26 +175,23 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/xbase-bench-XXXXXX";
   g_dir = ::mkdtemp(tmpl);
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("append/ours", ours_append)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("scan/ours", ours_scan)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("append/sqlite", sqlite_append)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("scan/sqlite", sqlite_scan)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  using Fn = void (*)(benchmark::State&);
+  // Ours first in each round, so that the first round's peak_rss_mb counts ours alone.
+  const std::pair<const char*, Fn> runs[] = {{"append/ours", ours_append},
+                                             {"scan/ours", ours_scan},
+                                             {"append/sqlite", sqlite_append},
+                                             {"scan/sqlite", sqlite_scan}};
+  const int rounds = bench::rounds_from_env();
+  for (int r = 0; r < rounds; ++r)
+    for (const auto& [name, fn] : runs)
+      benchmark::RegisterBenchmark((std::string(name) + "/round:" + std::to_string(r + 1)).c_str(),
+                                   fn)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(g_dir);
-  // Peak memory of the whole run comes after both scans; ours ran first (see peak_rss_mb).
-  for (const char* name : {"append", "scan"}) {
-    const auto ours = g_seconds[std::string(name) + "_ours"];
-    const auto peer = g_seconds[std::string(name) + "_sqlite"];
-    if (ours > 0 && peer > 0) std::printf("RATIO %s_vs_sqlite %.3f\n", name, ours / peer);
-  }
+  g_rounds.print_ratio("append_vs_sqlite", "append_ours", "append_sqlite");
+  g_rounds.print_ratio("scan_vs_sqlite", "scan_ours", "scan_sqlite");
   return 0;
 }

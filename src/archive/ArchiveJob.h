@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ism {
 
@@ -39,6 +40,9 @@ struct ExtractJob {
   QString target;   // directory the members go into (created when missing)
   QStringList masks;
   bool overwrite = true;
+  // Called now and then while a received archive is being read, with the share of its bytes
+  // unpacked so far (0..1), so that a window can show it and stay responsive.
+  std::function<void(double)> progress = nullptr;
 
   QStringList rar_arguments() const;
 };

@@ -1,6 +1,7 @@
 #include "archive/Archiver.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "archive/BuiltinArchiver.h"
 #include "archive/ExternalArchiver.h"
@@ -26,6 +27,17 @@ std::unique_ptr<Archiver> make_archiver(const ArchiverConfig& config) {
   ArchiverConfig external = config;
   external.spr_rar = config.spr_rar.trimmed();
   return std::make_unique<ExternalArchiver>(external);
+}
+
+ArchiverConfig archiver_config(const Globals& g) {
+  ArchiverConfig c;
+  c.spr_rar = g.SPR_rar.trimmed();
+  c.pack_workers = std::max(0, g.SPR_zipthr);
+  return c;
+}
+
+std::unique_ptr<Archiver> archiver_for(const Globals& g) {
+  return make_archiver(archiver_config(g));
 }
 
 }  // namespace ism

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "archive/ArchiveJob.h"
+#include "settings/Globals.h"
 
 namespace ism {
 
@@ -72,5 +73,8 @@ bool uses_builtin_archiver(const QString& spr_rar);
 bool archiver_missing(const QString& spr_rar);
 
 std::unique_ptr<Archiver> make_archiver(const ArchiverConfig& config);
+// The archiver the settings choose (SPR_rar, SPR_zipthr).
+ArchiverConfig archiver_config(const Globals& g);
+std::unique_ptr<Archiver> archiver_for(const Globals& g);
 
 }  // namespace ism

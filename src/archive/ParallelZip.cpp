@@ -253,16 +253,97 @@ uint64_t worst_case_bytes(uint64_t size, size_t name_bytes) {
 
 constexpr uint64_t kZip32Limit = 0xFFFFFFFFull - 64;
 
+uint32_t get16(const char* p) {
+  return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8;
+}
+uint32_t get32(const char* p) { return get16(p) | get16(p + 2) << 16; }
+
+// Copies `size` bytes from the start of `from` to `to`'s position (at its start), in the
+// kernel where it can.
+bool copy_prefix(int from, int to, uint64_t size) {
+  loff_t in_at = 0;
+  while (uint64_t(in_at) < size) {
+    const ssize_t n = ::copy_file_range(from, &in_at, to, nullptr, size_t(size - uint64_t(in_at)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
+  if (uint64_t(in_at) == size) return true;
+  if (in_at != 0) return false;  // a partial copy cannot be taken back here
+  std::string buf(std::min<uint64_t>(size, kBlock), '\0');
+  for (uint64_t at = 0; at < size;) {
+    const size_t n = size_t(std::min<uint64_t>(buf.size(), size - at));
+    if (!read_fully(from, buf.data(), n, off_t(at)) || !write_fully(to, buf.data(), n))
+      return false;
+    at += n;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<ZipPrefix> read_zip_prefix(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 22) return std::nullopt;
+  const auto file_size = uint64_t(st.st_size);
+  // The end record is the last 22 bytes, or comes before a comment of up to 64 KB.
+  const uint64_t tail_size = std::min<uint64_t>(file_size, 22 + 0xFFFF);
+  std::string tail(tail_size, '\0');
+  if (!read_fully(fd, tail.data(), tail.size(), off_t(file_size - tail_size))) return std::nullopt;
+  size_t end = std::string::npos;
+  for (size_t i = tail.size() - 22 + 1; i-- > 0;) {
+    if (get32(&tail[i]) == 0x06054b50 && i + 22 + get16(&tail[i + 20]) == tail.size()) {
+      end = i;
+      break;
+    }
+  }
+  if (end == std::string::npos) return std::nullopt;
+  const char* e = &tail[end];
+  const uint32_t entries = get16(e + 10);
+  const uint32_t cd_size = get32(e + 12);
+  const uint32_t cd_at = get32(e + 16);
+  const uint64_t end_at = file_size - tail_size + end;
+  // Another disk, ZIP64 (its locator sits before the end record) or a directory that does not
+  // end where the end record begins: left to the general writer.
+  if (get16(e + 4) != 0 || get16(e + 6) != 0 || get16(e + 8) != entries || entries == 0xFFFF ||
+      cd_at == 0xFFFFFFFF || uint64_t(cd_at) + cd_size != end_at)
+    return std::nullopt;
+  ZipPrefix prefix;
+  prefix.fd = fd;
+  prefix.members_end = cd_at;
+  prefix.entries = entries;
+  prefix.central.resize(cd_size);
+  if (!read_fully(fd, prefix.central.data(), cd_size, off_t(cd_at))) return std::nullopt;
+  size_t at = 0;
+  for (uint32_t i = 0; i < entries; ++i) {
+    if (at + 46 > cd_size || get32(&prefix.central[at]) != 0x02014b50) return std::nullopt;
+    const char* h = &prefix.central[at];
+    const size_t name_size = get16(h + 28);
+    const size_t entry_size = 46 + name_size + get16(h + 30) + get16(h + 32);
+    if (at + entry_size > cd_size || get32(h + 42) >= cd_at || get32(h + 20) == 0xFFFFFFFF ||
+        get32(h + 24) == 0xFFFFFFFF)
+      return std::nullopt;
+    const QByteArray name(h + 46, qsizetype(name_size));
+    const bool utf8 = (get16(h + 8) & kUtf8Names) != 0;
+    if (!utf8 && std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+      return std::nullopt;  // a name in an old code page: only the general reader knows it
+    QString text = QString::fromUtf8(name);
+    if (text.endsWith(u'/')) text.chop(1);
+    prefix.folded_names.insert(text.toCaseFolded());
+    at += entry_size;
+  }
+  if (at != cd_size) return std::nullopt;
+  return prefix;
+}
 
 int zip_workers(int setting) {
   if (setting > 0) return setting;
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-bool parallel_zip_fits(const std::vector<SourceFile>& files) {
-  if (files.size() >= 0xFFFF) return false;
-  uint64_t total = 22;
+bool parallel_zip_fits(const std::vector<SourceFile>& files, const ZipPrefix* prefix) {
+  const uint64_t entries = files.size() + (prefix ? prefix->entries : 0);
+  if (entries >= 0xFFFF) return false;
+  uint64_t total = 22 + (prefix ? prefix->members_end + prefix->central.size() : 0);
   for (const SourceFile& f : files) {
     const uint64_t size = f.directory ? 0 : uint64_t(std::max<qint64>(0, QFileInfo(f.path).size()));
     total += worst_case_bytes(size, size_t(f.stored.toUtf8().size()) + 1);
@@ -271,11 +352,12 @@ bool parallel_zip_fits(const std::vector<SourceFile>& files) {
   return true;
 }
 
-ArchiverResult write_parallel_zip(int fd, const std::vector<SourceFile>& files, int workers) {
+ArchiverResult write_parallel_zip(int fd, const std::vector<SourceFile>& files, int workers,
+                                  const ZipPrefix* prefix) {
   std::vector<Member> members;
   std::vector<Block> blocks;
   members.reserve(files.size());
-  uint64_t total = 22;
+  uint64_t total = 22 + (prefix ? prefix->members_end + prefix->central.size() : 0);
   for (const SourceFile& f : files) {
     Member m;
     m.path = f.path;
@@ -320,7 +402,13 @@ ArchiverResult write_parallel_zip(int fd, const std::vector<SourceFile>& files, 
   std::string central;
   std::string header;
   uint64_t at = 0;
+  if (prefix) {
+    if (!copy_prefix(prefix->fd, fd, prefix->members_end)) result = write_error();
+    at = prefix->members_end;
+    central = prefix->central;
+  }
   for (const Member& m : members) {
+    if (!result.ok()) break;
     const auto [time, date] = dos_time(m.mtime);
     const uint16_t method = m.directory ? 0 : 8;
     const uint64_t local_at = at;
@@ -393,11 +481,12 @@ ArchiverResult write_parallel_zip(int fd, const std::vector<SourceFile>& files, 
   if (!result.ok()) return result;
 
   const auto directory_size = uint32_t(central.size());
+  const auto entries = uint32_t(members.size() + (prefix ? prefix->entries : 0));
   put32(central, 0x06054b50);
   put16(central, 0);
   put16(central, 0);
-  put16(central, uint32_t(members.size()));
-  put16(central, uint32_t(members.size()));
+  put16(central, entries);
+  put16(central, entries);
   put32(central, directory_size);
   put32(central, uint32_t(at));
   put16(central, 0);

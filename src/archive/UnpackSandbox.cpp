@@ -31,8 +31,10 @@ struct HelperRun {
   QString crash;  // how it ended when it did not answer
 };
 
+// Runs the helper; while it extracts into `staging`, `staged` hears how many bytes are there.
 HelperRun run_helper(const QString& helper, const QStringList& args, const QString& staging,
-                     const SandboxLimits& limits) {
+                     const SandboxLimits& limits,
+                     const std::function<void(qint64)>& staged = nullptr) {
   HelperRun run;
   QProcess p;
   p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -60,9 +62,11 @@ HelperRun run_helper(const QString& helper, const QStringList& args, const QStri
       run.timed_out = true;
     } else if (out.size() > (256 << 20)) {
       run.crash = QStringLiteral("the reader produced too much output");
-    } else if (!staging.isEmpty() && clock.elapsed() - last_size_check >= 500) {
+    } else if (!staging.isEmpty() && clock.elapsed() - last_size_check >= (staged ? 250 : 500)) {
       last_size_check = clock.elapsed();
-      run.over_size = tree_size(staging) > limits.max_bytes;
+      const qint64 size = tree_size(staging);
+      run.over_size = size > limits.max_bytes;
+      if (staged && !run.over_size) staged(size);
     }
     if (run.timed_out || run.over_size || !run.crash.isEmpty()) {
       stop_group();
@@ -156,6 +160,17 @@ ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
     const QStringList volumes = archive_volumes(job.archive);
     ReadOptions opts = options;
     opts.max_bytes = std::min(options.max_bytes, limits.max_bytes);
+    // The share done comes from the sizes the archive's listing gives; an archive that cannot
+    // be listed fails below with its own message.
+    std::function<void(qint64)> staged;
+    qint64 total = 0;
+    if (job.progress) {
+      if (const auto members = sandboxed_list(helper, volumes, options, limits, nullptr))
+        for (const ArchiveMember& m : *members) total += m.directory ? 0 : m.size;
+      staged = [&job, total](qint64 bytes) {
+        job.progress(total > 0 ? std::min(1.0, double(bytes) / double(total)) : 0.0);
+      };
+    }
     HelperRun run;
     for (int attempt = 0; attempt < 2; ++attempt) {
       opts.fallback_time_limit_ms = limits.time_limit_ms;
@@ -163,14 +178,17 @@ ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
           helper,
           QStringList{QStringLiteral("extract"), QStringLiteral("--staging"), staging} +
               sandbox_option_arguments(opts) + QStringList{QStringLiteral("--")} + volumes,
-          staging, limits);
+          staging, limits, staged);
       if (!run.timed_out || opts.unar_only || opts.unar.isEmpty()) break;
       QDir(staging).removeRecursively();
       QDir().mkpath(staging);
       opts.unar_only = true;
     }
     if (run.finished && run.answer.value(QLatin1String("ok")).toBool()) {
-      if (tree_size(staging) <= opts.max_bytes) return ArchiverResult::done();
+      if (tree_size(staging) <= opts.max_bytes) {
+        if (job.progress) job.progress(1.0);
+        return ArchiverResult::done();
+      }
       run.over_size = true;
     }
     ArchiverResult failure = ArchiverResult::failed(failure_text(run, job.archive, limits));

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 #include "archive/ParallelZip.h"
@@ -123,8 +124,21 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
         QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
   file.setDirectWriteFallback(false);
 
-  if (!target.exists() && parallel_zip_fits(files)) {
-    ArchiverResult result = write_parallel_zip(int(file.handle()), files, zip_workers(workers));
+  // An existing ZIP whose members the new files leave alone keeps its members' bytes; the
+  // general writer below reads and packs every member again.
+  std::optional<ZipPrefix> prefix;
+  QFile existing(archive_path);
+  if (target.exists() && existing.open(QIODevice::ReadOnly)) {
+    prefix = read_zip_prefix(int(existing.handle()));
+    if (prefix && std::any_of(files.begin(), files.end(), [&](const SourceFile& f) {
+          return prefix->folded_names.contains(f.stored.toCaseFolded());
+        }))
+      prefix.reset();
+  }
+  if ((!target.exists() || prefix) && parallel_zip_fits(files, prefix ? &*prefix : nullptr)) {
+    ArchiverResult result = write_parallel_zip(int(file.handle()), files, zip_workers(workers),
+                                               prefix ? &*prefix : nullptr);
+    existing.close();
     if (!result.ok()) {
       file.cancelWriting();
       return result;

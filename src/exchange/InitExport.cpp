@@ -115,9 +115,7 @@ ExchangeResult export_init(ExchangeSite& site, const QString& path,
   job.recurse = true;
   job.paths = StoredPaths::Relative;
   job.sources = {QDir(dir).filePath(QStringLiteral("*.*"))};
-  ArchiverConfig config;
-  config.spr_rar = site.g().SPR_rar.trimmed();
-  auto archiver = make_archiver(config);
+  auto archiver = archiver_for(site.g());
   const ArchiverResult r = add_with_manifest(
       *archiver, {job}, site.wait(WaitPlan::polling(5000, 100)), scratch.path(), progress);
   if (!r.ok())

@@ -72,12 +72,6 @@ int count_children(ExchangeSite& site, const QString& year) {
   return static_cast<int>(children_of(t, find_folder(t, site.g().name_outgoing)).size());
 }
 
-ArchiverConfig archiver_config(const Globals& g) {
-  ArchiverConfig c;
-  c.spr_rar = g.SPR_rar.trimmed();
-  return c;
-}
-
 QString timed_out_text(const ArchiverResult& r) {
   return r.message + QStringLiteral(" No package has been made.");
 }
@@ -247,7 +241,7 @@ ExchangeResult OperativeExport::start_outgoing(const ExportRequest& request, con
                     QDir(site_.year_dir(year)).filePath(QStringLiteral("PERSON.*"))};
     jobs.push_back(regs);
   }
-  auto archiver = make_archiver(archiver_config(site_.g()));
+  auto archiver = archiver_for(site_.g());
   const ArchiverResult r = add_with_manifest(
       *archiver, jobs, site_.wait(WaitPlan::polling(1000, 300)), staging.path(),
       progress
@@ -318,7 +312,7 @@ ExchangeResult OperativeExport::start_all(const ExportRequest& request, const QS
     job.archive_path = request.year;
     job.sources = {QDir(QDir(dir).filePath(request.year)).filePath(QStringLiteral("*.*"))};
   }
-  auto archiver = make_archiver(archiver_config(site_.g()));
+  auto archiver = archiver_for(site_.g());
   const ArchiverResult r = add_with_manifest(
       *archiver, {job}, site_.wait(WaitPlan::polling(1000, 300)), scratch.path(), progress);
   if (!r.ok()) {

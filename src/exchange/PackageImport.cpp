@@ -50,12 +50,6 @@ QStringList table_files(const QString& dir, const QString& base) {
   return out;
 }
 
-ArchiverConfig archiver_config(const Globals& g) {
-  ArchiverConfig c;
-  c.spr_rar = g.SPR_rar.trimmed();
-  return c;
-}
-
 // Unpacks the archive into a fresh private directory and checks it.
 struct Unpacked {
   std::unique_ptr<QTemporaryDir> dir;
@@ -72,9 +66,11 @@ Unpacked unpack(ExchangeSite& site, const QString& archive, const ExchangeProgre
   }
   if (progress) progress(0.05, QFileInfo(archive).fileName());
   const QString target = u.dir->filePath(QStringLiteral("x"));
-  auto archiver = make_archiver(archiver_config(site.g()));
-  const ArchiverResult r =
-      archiver->extract({archive, target, {}, true}, site.wait(WaitPlan::polling(5000, 100)));
+  auto archiver = archiver_for(site.g());
+  ExtractJob job{archive, target, {}, true};
+  if (progress)
+    job.progress = [&](double f) { progress(0.05 + 0.25 * f, QFileInfo(archive).fileName()); };
+  const ArchiverResult r = archiver->extract(job, site.wait(WaitPlan::polling(5000, 100)));
   if (!r.ok()) {
     u.error = r.message + kNothing;
     return u;

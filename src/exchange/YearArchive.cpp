@@ -353,6 +353,7 @@ YearArchiveResult unpack_year(DataEnv& env, Archiver& archiver, YearArchiveMode 
   ExtractJob job;
   job.archive = p.archive;
   job.target = staging;
+  if (progress) job.progress = [&](double f) { progress(0.1 + 0.6 * f, p.archive); };
   const ArchiverResult r = archiver.extract(job, WaitPlan::polling(5000, 500));
   if (!r.ok()) {
     QDir(staging).removeRecursively();

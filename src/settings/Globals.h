@@ -90,6 +90,8 @@ struct Globals {
   // "YES": user actions are written to the journal (UserJournal.h); a settings file from before
   // the journal recorded lacks it and keeps it off.
   QString SPR_jour = QStringLiteral("NO");
+  // Threads that compress the members of an archive being written; 0: one a core.
+  int SPR_zipthr = 0;
   // Paths of the six companion programs; only passed through the settings file.
   QString SPR_prog1 = QString(80, QLatin1Char(' '));
   QString SPR_prog2 = QString(80, QLatin1Char(' '));

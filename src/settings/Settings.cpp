@@ -46,6 +46,7 @@ const QList<SettingSpec>& settings_catalogue() {
       number("SPR_p_korv", &Globals::SPR_p_korv),
       number("SPR_p_ispscode", &Globals::SPR_p_ispscode),
       text("SPR_jour", &Globals::SPR_jour),
+      number("SPR_zipthr", &Globals::SPR_zipthr),
       text("SPR_prog1", &Globals::SPR_prog1),
       text("SPR_prog2", &Globals::SPR_prog2),
       text("SPR_prog3", &Globals::SPR_prog3),

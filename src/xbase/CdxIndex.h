@@ -209,8 +209,6 @@ class CdxIndex : public IndexMaintainer {
   Status insert_entry(Tag& t, const uint8_t* key, uint32_t recno);
   Result<bool> erase_entry(Tag& t, const uint8_t* key, uint32_t recno);  // false: not there
   Status add_key(Tag& t, const std::string& key, uint32_t recno);        // honours unique tags
-  Result<uint32_t> bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
-                             const std::vector<uint32_t>& recnos);
 
   Status tag_key(const Tag& t, std::string_view record, uint32_t recno, std::string& key,
                  bool& included);

@@ -1,13 +1,18 @@
 // Whole-file builds of a compound index: every tag's keys read from the records in blocks,
-// sorted, and written bottom-up as fresh trees; reindex, adding and dropping tags.
+// sorted (in memory, or in runs on disk merged when they do not fit: KeySort.h) and written
+// bottom-up as fresh trees straight from the sorted stream; reindex, adding and dropping tags.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "xbase/CdxIndex.h"
 #include "xbase/CdxIndexParts.h"
 #include "xbase/CdxOrder.h"
 #include "xbase/CodePage.h"
+#include "xbase/KeySort.h"
 #include "xbase/Table.h"
 #include "xbase/WriteIntent.h"
 
@@ -18,124 +23,277 @@ using cdx::upper_ascii;
 namespace {
 
 constexpr size_t kBuildReadBytes = 1u << 20;  // records read at once by a build
+constexpr size_t kTreeWriteBytes = 1u << 20;  // pages of a new tree written at once
+constexpr uint64_t kMaxIndexFile = 0xFFFFF000u;
 
-// Entry numbers in key order, equal keys in entry order (which is record order in a build).
-// The first eight key bytes, read as one big-endian number, settle nearly every comparison
-// without reaching into the key array, which a sort of a million keys would otherwise spend
-// most of its time waiting for.
-std::vector<uint32_t> sorted_entries(const std::string& bytes, size_t klen) {
-  struct Item {
-    uint64_t head;
-    uint32_t entry;
-  };
-  const size_t n = klen == 0 ? 0 : bytes.size() / klen;
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t head_len = std::min<size_t>(klen, 8);
-  std::vector<Item> items(n);
-  for (size_t e = 0; e < n; ++e) {
-    uint64_t h = 0;
-    for (size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? p[e * klen + b] : 0);
-    items[e] = {h, static_cast<uint32_t>(e)};
-  }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (klen > 8) {
-      int c = std::memcmp(p + a.entry * klen + 8, p + b.entry * klen + 8, klen - 8);
-      if (c != 0) return c < 0;
-    }
-    return a.entry < b.entry;
-  });
-  std::vector<uint32_t> order(n);
-  for (size_t e = 0; e < n; ++e) order[e] = items[e].entry;
-  return order;
+inline void put_be32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
 }
+
+inline uint32_t get_be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+inline void put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The bytes two keys of n bytes have in common at their start (eight at a time: in a word
+// loaded little-endian the first byte is the lowest).
+inline int common_prefix(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t x = load64(a + i) ^ load64(b + i);
+      if (x != 0) return i + (std::countr_zero(x) >> 3);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The pad bytes a key of n bytes ends in.
+inline int trailing(const uint8_t* key, int n, uint8_t pad) {
+  int t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t pads = 0x0101010101010101ull * pad;
+    for (; t + 8 <= n; t += 8) {
+      const uint64_t x = load64(key + n - t - 8) ^ pads;
+      if (x != 0) return t + (std::countl_zero(x) >> 3);
+    }
+  }
+  while (t < n && key[n - 1 - t] == pad) ++t;
+  return t;
+}
+
+// A leaf filled entry by entry in key order, packed as it fills: each key's bytes go to the
+// page as they come, the descriptors when the leaf is written (their width depends on the
+// largest record number). The page is the one CdxNode::encode makes of the same entries, and a
+// leaf takes an entry exactly when CdxLeafSizer would.
+class LeafPacker {
+ public:
+  LeafPacker(int key_length, uint8_t pad)
+      : klen_(key_length), pad_(pad), bits_(std::bit_width(static_cast<unsigned>(key_length))) {
+    reset();
+  }
+
+  void reset() {
+    count_ = 0;
+    stored_ = 0;
+    max_recno_ = 0;
+    nbytes_ = cdx_leaf_entry_bytes(klen_, 0);
+  }
+
+  int count() const { return count_; }
+  const uint8_t* last_key() const { return last_; }
+  uint32_t last_recno() const { return recnos_[count_ - 1]; }
+
+  // Whether the entry fits; adds it when it does.
+  bool add(const uint8_t* key, uint32_t recno) {
+    const int trail = trailing(key, klen_, pad_);
+    const int dup = count_ > 0 ? std::min(common_prefix(last_, key, klen_), klen_ - trail) : 0;
+    const int stored = klen_ - dup - trail;
+    int nbytes = nbytes_;
+    if (recno > max_recno_) {
+      nbytes = cdx_leaf_entry_bytes(klen_, recno);
+      if (nbytes == 0) return false;
+    }
+    if (stored_ + stored + (count_ + 1) * nbytes > kCdxLeafSpace) return false;
+    stored_ += stored;
+    std::memcpy(keys_ + kCdxPageSize - stored_, key + dup, static_cast<size_t>(stored));
+    recnos_[count_] = recno;
+    dup_[count_] = static_cast<uint8_t>(dup);
+    trail_[count_] = static_cast<uint8_t>(trail);
+    ++count_;
+    max_recno_ = std::max(max_recno_, recno);
+    nbytes_ = nbytes;
+    std::memcpy(last_, key, static_cast<size_t>(klen_));
+    return true;
+  }
+
+  void write(uint16_t attributes, uint32_t left, uint32_t right, uint8_t* page) const {
+    const int key_end = static_cast<int>(kCdxPageSize) - stored_;
+    std::memset(page, 0, static_cast<size_t>(key_end));
+    std::memcpy(page + key_end, keys_ + key_end, static_cast<size_t>(stored_));
+    put16(page, attributes);
+    put16(page + 2, static_cast<uint32_t>(count_));
+    put32(page + 4, left);
+    put32(page + 8, right);
+    const int rec_bits = 8 * nbytes_ - 2 * bits_;
+    uint8_t* d = page + 24;
+    for (int i = 0; i < count_; ++i, d += nbytes_) {
+      const uint64_t v = uint64_t{recnos_[i]} | (uint64_t{dup_[i]} << rec_bits) |
+                         (uint64_t{trail_[i]} << (rec_bits + bits_));
+      for (int b = 0; b < nbytes_; ++b) d[b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+    put16(page + 12, static_cast<uint32_t>(key_end - 24 - count_ * nbytes_));
+    const uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
+    put32(page + 14, static_cast<uint32_t>(rmask));
+    page[18] = static_cast<uint8_t>((1u << bits_) - 1);
+    page[19] = static_cast<uint8_t>((1u << bits_) - 1);
+    page[20] = static_cast<uint8_t>(rec_bits);
+    page[21] = static_cast<uint8_t>(bits_);
+    page[22] = static_cast<uint8_t>(bits_);
+    page[23] = static_cast<uint8_t>(nbytes_);
+  }
+
+ private:
+  static constexpr int kMaxEntries = kCdxLeafSpace / 2;  // descriptors are 2 bytes at least
+
+  int klen_;
+  uint8_t pad_;
+  int bits_;
+  int count_ = 0;
+  int stored_ = 0;  // key bytes, at the end of keys_
+  uint32_t max_recno_ = 0;
+  int nbytes_ = 0;  // descriptor width for the entries so far
+  uint8_t keys_[kCdxPageSize];
+  uint8_t last_[kCdxMaxKey];
+  uint32_t recnos_[kMaxEntries];
+  uint8_t dup_[kMaxEntries];
+  uint8_t trail_[kMaxEntries];
+};
+
+// Writes entries given in order as a fresh tree at the end of the file: the leaves one after the
+// other as they fill (a leaf takes entries while they fit), then each level of interior pages
+// above them, the children of a level spread evenly over its pages. Pages go to the file in
+// large blocks as they are made.
+class TreeWriter {
+ public:
+  TreeWriter(File& file, uint32_t base, int key_length, uint8_t pad)
+      : file_(file),
+        base_(base),
+        klen_(static_cast<size_t>(key_length)),
+        pad_(pad),
+        leaf_(key_length, pad) {
+    out_.reserve(kTreeWriteBytes);
+  }
+
+  Status add(const uint8_t* key, uint32_t recno) {
+    if (leaf_.add(key, recno)) return {};
+    if (leaf_.count() > 0) {
+      XBASE_TRY(close_leaf(false));
+      if (leaf_.add(key, recno)) return {};
+    }
+    return make_error(ErrorKind::Invalid, "index: key does not fit a page");
+  }
+
+  // Closes the last leaf and writes the levels above; the root's offset.
+  Result<uint32_t> finish() {
+    XBASE_TRY(close_leaf(true));
+    uint32_t root = base_;
+    const size_t cap = static_cast<size_t>(CdxNode::interior_capacity(static_cast<int>(klen_)));
+    while (offsets_.size() > 1) {
+      const size_t count = offsets_.size();
+      const size_t groups = (count + cap - 1) / cap;
+      const uint32_t first = next_offset();
+      std::vector<uint32_t> up_offsets;
+      std::string up_keys;
+      std::vector<uint32_t> up_recnos;
+      CdxNode in;
+      in.key_length = static_cast<int>(klen_);
+      for (size_t g = 0; g < groups; ++g) {
+        const uint32_t offset = first + static_cast<uint32_t>(g) * kCdxPageSize;
+        in.attributes = groups == 1 ? 1 : 0;
+        in.left = g == 0 ? kCdxNone : offset - kCdxPageSize;
+        in.right = g + 1 == groups ? kCdxNone : offset + kCdxPageSize;
+        in.keys.clear();
+        in.recnos.clear();
+        in.children.clear();
+        const size_t from = count * g / groups;
+        const size_t to = count * (g + 1) / groups;
+        in.keys.append(keys_, from * klen_, (to - from) * klen_);
+        in.recnos.assign(recnos_.begin() + static_cast<ptrdiff_t>(from),
+                         recnos_.begin() + static_cast<ptrdiff_t>(to));
+        in.children.assign(offsets_.begin() + static_cast<ptrdiff_t>(from),
+                           offsets_.begin() + static_cast<ptrdiff_t>(to));
+        Result<uint8_t*> page = new_page();
+        if (!page.ok()) return page.error();
+        if (!in.encode(pad_, *page))
+          return make_error(ErrorKind::Invalid, "index: interior overflow");
+        up_offsets.push_back(offset);
+        up_keys.append(keys_, (to - 1) * klen_, klen_);
+        up_recnos.push_back(recnos_[to - 1]);
+      }
+      offsets_ = std::move(up_offsets);
+      keys_ = std::move(up_keys);
+      recnos_ = std::move(up_recnos);
+      root = offsets_.front();
+    }
+    XBASE_TRY(flush());
+    return root;
+  }
+
+  // The end of the file after the tree.
+  uint32_t end() const { return next_offset(); }
+
+ private:
+  uint32_t next_offset() const { return static_cast<uint32_t>(base_ + pages_ * kCdxPageSize); }
+
+  // A page's worth of zero bytes in the output; pages are laid out in the order asked for.
+  Result<uint8_t*> new_page() {
+    if (uint64_t{base_} + (pages_ + 1) * kCdxPageSize > kMaxIndexFile)
+      return make_error(ErrorKind::Invalid, "index file too large");
+    if (out_.size() + kCdxPageSize > kTreeWriteBytes) XBASE_TRY(flush());
+    out_.append(kCdxPageSize, '\0');
+    ++pages_;
+    return reinterpret_cast<uint8_t*>(out_.data()) + out_.size() - kCdxPageSize;
+  }
+
+  Status flush() {
+    if (out_.empty()) return {};
+    XBASE_TRY(file_.write_at(base_ + written_, out_));
+    written_ += out_.size();
+    out_.clear();
+    return {};
+  }
+
+  // Leaves come first and one after the other, so a leaf's neighbours are the pages beside it.
+  Status close_leaf(bool last) {
+    const uint32_t offset = next_offset();
+    const bool first = offset == base_;
+    Result<uint8_t*> page = new_page();
+    if (!page.ok()) return page.error();
+    leaf_.write(first && last ? 3 : 2, first ? kCdxNone : offset - kCdxPageSize,
+                last ? kCdxNone : offset + kCdxPageSize, *page);
+    if (leaf_.count() > 0) {
+      offsets_.push_back(offset);
+      keys_.append(reinterpret_cast<const char*>(leaf_.last_key()), klen_);
+      recnos_.push_back(leaf_.last_recno());
+    }
+    leaf_.reset();
+    return {};
+  }
+
+  File& file_;
+  uint32_t base_;
+  size_t klen_;
+  uint8_t pad_;
+  LeafPacker leaf_;
+  uint64_t pages_ = 0;    // pages laid out so far
+  uint64_t written_ = 0;  // bytes of them in the file
+  std::string out_;       // pages not yet written
+  // The level being built above: each child's offset and last entry.
+  std::vector<uint32_t> offsets_;
+  std::string keys_;
+  std::vector<uint32_t> recnos_;
+};
 
 }  // namespace
-
-// Writes sorted entries as a fresh tree at the end of the file; returns the root offset.
-Result<uint32_t> CdxIndex::bulk_load(Tag& t, std::vector<uint32_t>& order, const std::string& keys,
-                                     const std::vector<uint32_t>& recnos) {
-  const size_t klen = static_cast<size_t>(t.key_length());
-  auto key_of = [&](uint32_t i) {
-    return reinterpret_cast<const uint8_t*>(keys.data()) + i * klen;
-  };
-  struct Child {
-    uint32_t offset;
-    uint32_t last;  // index of its last entry
-  };
-  std::vector<Child> level;
-  std::string out;  // pages of this tree, written in one go
-  uint32_t base = file_end_;
-  auto new_page = [&]() {
-    out.append(kCdxPageSize, '\0');
-    return static_cast<uint32_t>(base + out.size() - kCdxPageSize);
-  };
-  CdxLeafSizer sizer(t.key_length(), t.pad);
-  CdxNode leaf;
-  leaf.key_length = t.key_length();
-  size_t i = 0;
-  std::vector<uint32_t> leaf_offsets;
-  std::vector<std::pair<size_t, size_t>> ranges;
-  while (i < order.size() || ranges.empty()) {
-    size_t start = i;
-    sizer.reset();
-    while (i < order.size() && sizer.add(key_of(order[i]), recnos[order[i]])) ++i;
-    if (i == start && i < order.size())
-      return make_error(ErrorKind::Invalid, "index: key does not fit a page");
-    ranges.emplace_back(start, i);
-    if (order.empty()) break;
-  }
-  for (size_t r = 0; r < ranges.size(); ++r) leaf_offsets.push_back(new_page());
-  for (size_t r = 0; r < ranges.size(); ++r) {
-    leaf.attributes = ranges.size() == 1 ? 3 : 2;
-    leaf.left = r == 0 ? kCdxNone : leaf_offsets[r - 1];
-    leaf.right = r + 1 == ranges.size() ? kCdxNone : leaf_offsets[r + 1];
-    leaf.keys.clear();
-    leaf.recnos.clear();
-    for (size_t k = ranges[r].first; k < ranges[r].second; ++k) {
-      leaf.keys.append(reinterpret_cast<const char*>(key_of(order[k])), klen);
-      leaf.recnos.push_back(recnos[order[k]]);
-    }
-    auto* page = reinterpret_cast<uint8_t*>(out.data()) + (leaf_offsets[r] - base);
-    if (!leaf.encode(t.pad, page)) return make_error(ErrorKind::Invalid, "index: leaf overflow");
-    if (ranges[r].second > ranges[r].first)
-      level.push_back({leaf_offsets[r], order[ranges[r].second - 1]});
-  }
-  uint32_t root = leaf_offsets.front();
-  const size_t cap = static_cast<size_t>(CdxNode::interior_capacity(t.key_length()));
-  while (level.size() > 1) {
-    std::vector<Child> up;
-    size_t groups = (level.size() + cap - 1) / cap;
-    std::vector<uint32_t> offs;
-    for (size_t g = 0; g < groups; ++g) offs.push_back(new_page());
-    for (size_t g = 0; g < groups; ++g) {
-      CdxNode in;
-      in.key_length = t.key_length();
-      in.attributes = groups == 1 ? 1 : 0;
-      in.left = g == 0 ? kCdxNone : offs[g - 1];
-      in.right = g + 1 == groups ? kCdxNone : offs[g + 1];
-      // Spread the children evenly over the group pages.
-      size_t from = level.size() * g / groups;
-      size_t to = level.size() * (g + 1) / groups;
-      for (size_t c = from; c < to; ++c) {
-        in.keys.append(reinterpret_cast<const char*>(key_of(level[c].last)), klen);
-        in.recnos.push_back(recnos[level[c].last]);
-        in.children.push_back(level[c].offset);
-      }
-      auto* page = reinterpret_cast<uint8_t*>(out.data()) + (offs[g] - base);
-      if (!in.encode(t.pad, page))
-        return make_error(ErrorKind::Invalid, "index: interior overflow");
-      up.push_back({offs[g], level[to - 1].last});
-    }
-    level = std::move(up);
-    root = level.front().offset;
-  }
-  if (uint64_t{base} + out.size() > 0xFFFFF000u)
-    return make_error(ErrorKind::Invalid, "index file too large");
-  XBASE_TRY(file_->write_at(base, out));
-  file_end_ = static_cast<uint32_t>(base + out.size());
-  return root;
-}
 
 // ---- whole-file builds -----------------------------------------------------------------------
 
@@ -205,14 +363,21 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& definitions) {
   XBASE_TRY(table_.flush());
   Result<uint32_t> count = table_.record_count();
   if (!count.ok()) return count.error();
-  struct Keys {
-    std::string bytes;
-    std::vector<uint32_t> recnos;
-  };
-  std::vector<Keys> all(tags.size());
+  // Each tag's entries (key bytes, then the record number big-endian) go to a sorter of its own;
+  // the tags share the memory a build may take for them.
+  const size_t memory = index_build_memory() / std::max<size_t>(1, tags.size());
+  std::vector<std::unique_ptr<KeySorter>> sorters;
+  // A key that is one character field as it stands is copied from the record.
+  std::vector<std::optional<Expr::FieldSlice>> copied(tags.size());
   for (size_t i = 0; i < tags.size(); ++i) {
-    all[i].bytes.reserve(static_cast<size_t>(*count) * tags[i]->key_length());
-    all[i].recnos.reserve(*count);
+    const Tag& t = *tags[i];
+    const size_t entry = static_cast<size_t>(t.key_length()) + 4;
+    sorters.push_back(std::make_unique<KeySorter>(entry, std::max(memory, entry), *count,
+                                                  path_.string() + ".sort"));
+    if (t.error.empty() && t.key && !t.filter && !t.null_prefix) {
+      copied[i] = t.key->bare_text_field();
+      if (copied[i] && copied[i]->width != t.key_length()) copied[i].reset();
+    }
   }
   // The records are read in large blocks and the keys taken straight from the block.
   const size_t record_length = table_.info().record_length;
@@ -223,16 +388,29 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& definitions) {
   for (uint64_t first = 1; first <= *count; first += per_block) {
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_block, *count - first + 1));
     XBASE_TRY(table_.read_records(static_cast<uint32_t>(first), n, block));
-    for (uint32_t j = 0; j < n; ++j) {
-      const std::string_view rec(block.data() + static_cast<size_t>(j) * record_length,
-                                 record_length);
-      const uint32_t r = static_cast<uint32_t>(first + j);
-      for (size_t i = 0; i < tags.size(); ++i) {
-        bool included = false;
-        XBASE_TRY(tag_key(*tags[i], rec, r, key, included));
-        if (!included) continue;
-        all[i].bytes.append(key);
-        all[i].recnos.push_back(r);
+    for (size_t i = 0; i < tags.size(); ++i) {
+      KeySorter& sorter = *sorters[i];
+      const size_t klen = static_cast<size_t>(tags[i]->key_length());
+      for (uint32_t j = 0; j < n; ++j) {
+        const char* rec = block.data() + static_cast<size_t>(j) * record_length;
+        const uint32_t r = static_cast<uint32_t>(first + j);
+        const char* k = key.data();
+        if (const auto& f = copied[i]) {
+          k = rec + f->offset;
+          if (f->offset + klen > record_length) {  // a record too short reads as blanks
+            key.assign(klen, ' ');
+            k = key.data();
+          }
+        } else {
+          bool included = false;
+          XBASE_TRY(tag_key(*tags[i], std::string_view(rec, record_length), r, key, included));
+          if (!included) continue;
+          k = key.data();
+        }
+        if (sorter.full()) XBASE_TRY(sorter.spill());
+        uint8_t* e = sorter.push();
+        std::memcpy(e, k, klen);
+        put_be32(e + klen, r);
       }
     }
   }
@@ -249,20 +427,26 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& definitions) {
     t.header_offset = file_end_;
     file_end_ += kCdxHeaderSize;
     const size_t klen = static_cast<size_t>(t.key_length());
-    const std::string& bytes = all[i].bytes;
-    const std::vector<uint32_t>& recnos = all[i].recnos;
-    std::vector<uint32_t> order = sorted_entries(bytes, klen);
-    if (t.hdr.options & kCdxUnique) {
-      auto last = std::unique(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::memcmp(bytes.data() + a * klen, bytes.data() + b * klen, klen) == 0;
-      });
-      order.erase(last, order.end());
+    KeySorter& sorter = *sorters[i];
+    XBASE_TRY(sorter.finish());
+    TreeWriter tree(*file_, file_end_, t.key_length(), t.pad);
+    // A unique tag keeps the first entry of every key, which has the lowest record number.
+    const bool unique = (t.hdr.options & kCdxUnique) != 0;
+    std::string last;
+    while (const uint8_t* e = sorter.next()) {
+      if (unique) {
+        if (!last.empty() && std::memcmp(last.data(), e, klen) == 0) continue;
+        last.assign(reinterpret_cast<const char*>(e), klen);
+      }
+      XBASE_TRY(tree.add(e, get_be32(e + klen)));
     }
-    Result<uint32_t> root = bulk_load(t, order, bytes, recnos);
+    XBASE_TRY(sorter.status());
+    Result<uint32_t> root = tree.finish();
     if (!root.ok()) return root.error();
+    file_end_ = tree.end();
     t.hdr.root = *root;
     XBASE_TRY(write_tag_header(t));
-    all[i] = Keys{};
+    sorters[i].reset();
   }
 
   // The directory: tag names in order, "record numbers" = header offsets.
@@ -295,8 +479,12 @@ Status CdxIndex::build_file(const std::vector<TagSpec>& definitions) {
     XBASE_TRY(write_page(kCdxHeaderSize, page));
     dir->hdr.root = kCdxHeaderSize;
   } else {
-    Result<uint32_t> root = bulk_load(*dir, dorder, dkeys, drecs);
+    TreeWriter tree(*file_, file_end_, 10, ' ');
+    for (uint32_t k : dorder)
+      XBASE_TRY(tree.add(reinterpret_cast<const uint8_t*>(dkeys.data()) + k * 10, drecs[k]));
+    Result<uint32_t> root = tree.finish();
     if (!root.ok()) return root.error();
+    file_end_ = tree.end();
     dir->hdr.root = *root;
   }
   directory_ = std::move(dir);

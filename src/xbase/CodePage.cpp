@@ -1,6 +1,7 @@
 #include "xbase/CodePage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,8 +71,9 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& to_unicode)
   for (int b = 0; b < 256; ++b) {
     std::string enc;
     append_utf8(enc, to_unicode_[b]);
-    utf8_[b] = {enc[0], enc.size() > 1 ? enc[1] : '\0', enc.size() > 2 ? enc[2] : '\0',
-                static_cast<char>(enc.size())};
+    const char entry[4] = {enc[0], enc.size() > 1 ? enc[1] : '\0',
+                           enc.size() > 2 ? enc[2] : '\0', static_cast<char>(enc.size())};
+    std::memcpy(&utf8_[b], entry, 4);
   }
   ascii_identity_ = true;
   for (int b = 0; b < 0x80; ++b)
@@ -130,28 +132,44 @@ void CodePage::to_utf8(std::string_view bytes, std::string& out) const {
   // holds 3 bytes a character and one spare.
   out.resize(bytes.size() * 3 + 1);
   char* p = out.data();
-  const char* in = bytes.data();
-  const char* const end = in + bytes.size();
-  while (in < end) {
-    // Runs of ASCII, common in codes and in the blanks that pad every text field, are copied
-    // eight bytes at a time; the eight bytes after a run go through the table.
-    if (ascii_identity_) {
-      while (end - in >= 8) {
-        uint64_t word;
-        std::memcpy(&word, in, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        std::memcpy(p, in, 8);
-        p += 8;
-        in += 8;
-      }
+  const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  const auto* const table = utf8_.data();
+  const auto put = [&p, table](uint8_t b) {
+    const uint32_t e = table[b];
+    std::memcpy(p, &e, 4);
+    p += std::endian::native == std::endian::little ? e >> 24 : e & 0xFF;
+  };
+  // Eight bytes at a time: copied as they are when all are ASCII (codes, and the blanks that
+  // pad every text field), else through the table without a test between them.
+  while (end - in >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    if (ascii_identity_ && (word & 0x8080808080808080ULL) == 0) {
+      std::memcpy(p, in, 8);
+      p += 8;
+    } else {
+      put(in[0]);
+      put(in[1]);
+      put(in[2]);
+      put(in[3]);
+      put(in[4]);
+      put(in[5]);
+      put(in[6]);
+      put(in[7]);
     }
-    const char* const stop = end - in > 8 ? in + 8 : end;
-    while (in < stop) {
-      const auto& e = utf8_[static_cast<uint8_t>(*in++)];
-      std::memcpy(p, e.data(), 4);
-      p += static_cast<uint8_t>(e[3]);
+    in += 8;
+  }
+  if (end - in >= 4 && ascii_identity_) {
+    uint32_t word;
+    std::memcpy(&word, in, 4);
+    if ((word & 0x80808080u) == 0) {
+      std::memcpy(p, in, 4);
+      p += 4;
+      in += 4;
     }
   }
+  while (in < end) put(*in++);
   out.resize(static_cast<size_t>(p - out.data()));
 }
 

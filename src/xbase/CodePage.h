@@ -40,7 +40,8 @@ class CodePage {
   int number_;
   std::array<char32_t, 256> to_unicode_;
   bool ascii_identity_ = false;                // bytes below 0x80 are their own UTF-8
-  std::array<std::array<char, 4>, 256> utf8_;  // up to 3 bytes of UTF-8, then the length
+  // A byte's UTF-8 as one word: in memory up to 3 bytes of UTF-8, then the length byte.
+  std::array<uint32_t, 256> utf8_;
   std::array<int16_t, 0x800> two_byte_;        // code point below U+0800 -> byte, -1 = none
   std::array<uint8_t, 256> upper_;
   std::array<uint8_t, 256> lower_;

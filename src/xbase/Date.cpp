@@ -1,6 +1,8 @@
 #include "xbase/Date.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 namespace xbase {
 namespace {
@@ -70,9 +72,21 @@ std::string Date::dtos() const {
 
 std::optional<Date> Date::from_dtos(std::string_view t) {
   if (t.size() != 8) return std::nullopt;
-  if (t.find_first_not_of(' ') == std::string_view::npos) return Date{};
-  if (!all_digits(t)) return std::nullopt;
-  const int y = to_int(t.substr(0, 4)), m = to_int(t.substr(4, 2)), d = to_int(t.substr(6, 2));
+  // The eight bytes as one word, the first in the low byte.
+  uint64_t w;
+  std::memcpy(&w, t.data(), 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
+  // Every byte 0x30..0x39: high nibble 3, and still 3 after adding 6.
+  if ((w & kHigh) != kZeros || ((w + 0x0606060606060606ULL) & kHigh) != kZeros) {
+    if (t.find_first_not_of(' ') == std::string_view::npos) return Date{};
+    return std::nullopt;
+  }
+  // Digit values, then each even byte becomes its two-digit number (at most 99: no carries).
+  uint64_t v = w - kZeros;
+  v = v * 10 + (v >> 8);
+  const int y = static_cast<int>(v & 0xFF) * 100 + static_cast<int>((v >> 16) & 0xFF);
+  const int m = static_cast<int>((v >> 32) & 0xFF), d = static_cast<int>((v >> 48) & 0xFF);
   if (!valid_ymd(y, m, d)) return std::nullopt;
   return from_ymd(y, m, d);
 }

@@ -671,6 +671,13 @@ std::vector<uint32_t> Expr::field_offsets() const {
   return out;
 }
 
+std::optional<Expr::FieldSlice> Expr::bare_text_field() const {
+  const Node& r = nodes_[static_cast<size_t>(root_)];
+  if (r.op != Op::Field || r.type != ExprType::Character || r.width != r.field_width)
+    return std::nullopt;
+  return FieldSlice{r.offset, r.field_width};
+}
+
 uint16_t Expr::key_size() const {
   KeyKind k = key_kind();
   return k == KeyKind::Character ? width() : static_cast<uint16_t>(fixed_key_size(k));

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,15 @@ class Expr {
 
   // Record offsets of the fields the expression reads (each once, in order of first use).
   std::vector<uint32_t> field_offsets() const;
+
+  // When the whole expression is one character field (C, V or Q): where the field lies in the
+  // record. Its bytes are then the key exactly as key() makes it (a record too short for the
+  // field gives blanks).
+  struct FieldSlice {
+    uint32_t offset = 0;
+    uint16_t width = 0;
+  };
+  std::optional<FieldSlice> bare_text_field() const;
 
   // REQUIRES: rec holds a whole record of the layout given to compile().
   // The reference stays valid until the next call on this expression.

@@ -44,6 +44,46 @@ void put_le64(char* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
 }
 
+// Numeric text in the form writers use, "   -123.45": blanks, a sign, at most 19 digits with
+// at most one point. When the digits make an integer m of at most 2^53 with k of them after
+// the point, m and 10^k are exact doubles and m / 10^k is the correctly rounded value of the
+// text: the same double from_chars gives. Anything else (more digits, exponents, commas,
+// stray bytes) returns false for the general path.
+bool numeric_text_fast(std::string_view s, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                      1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  const char* p = s.data();
+  const char* e = p + s.size();
+  while (p < e && (*p == ' ' || *p == '\0')) ++p;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\0')) --e;
+  if (p == e) {
+    out = 0.0;
+    return true;
+  }
+  if (*p == '+') ++p;
+  const bool negative = p < e && *p == '-';
+  if (negative) ++p;
+  // More than 19 digits may wrap m; they go to the general path, so that value is not used.
+  uint64_t m = 0;
+  const char* const first = p;
+  for (unsigned d; p < e && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+    m = m * 10 + d;
+  int digits = static_cast<int>(p - first), decimals = 0;
+  if (p < e && *p == '.') {
+    const char* const point = ++p;
+    for (unsigned d; p < e && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+      m = m * 10 + d;
+    decimals = static_cast<int>(p - point);
+    digits += decimals;
+  }
+  if (p != e || digits == 0 || digits > 19 || m > (uint64_t{1} << 53)) return false;
+  double v = static_cast<double>(m);
+  if (decimals > 0) v /= kPow10[decimals];
+  out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> format_numeric(double v, int width, int decimals) {
@@ -116,6 +156,7 @@ std::string encode_memo_pointer(const FieldDescriptor& f, uint32_t block) {
 }
 
 Result<double> decode_numeric_text(const FieldDescriptor& f, std::string_view s) {
+  if (double v; numeric_text_fast(s, v)) return v;
   auto t = trim(s);
   if (t.empty()) return 0.0;
   if (t.front() == '+') t.remove_prefix(1);
@@ -138,10 +179,9 @@ Result<double> decode_numeric_text(const FieldDescriptor& f, std::string_view s)
 }
 
 Result<Date> decode_date(const FieldDescriptor& f, std::string_view s) {
-  if (s == "00000000") return Date{};
-  auto d = Date::from_dtos(s);
-  if (!d) return bad_data(f, s);
-  return *d;
+  if (auto d = Date::from_dtos(s)) return *d;
+  if (s == "00000000") return Date{};  // from_dtos refuses it (year 0)
+  return bad_data(f, s);
 }
 
 std::optional<Result<double>> decode_number(const FieldDescriptor& f, std::string_view s) {
@@ -164,6 +204,20 @@ std::optional<Result<double>> decode_number(const FieldDescriptor& f, std::strin
       return static_cast<double>(get_le64(s.data())) / 10000.0;
     default:
       return std::nullopt;
+  }
+}
+
+bool number_fast(const FieldDescriptor& f, std::string_view s, double& out) {
+  switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+      return numeric_text_fast(s, out);
+    case FieldType::Integer:
+      if (s.size() != 4) return false;
+      out = static_cast<double>(static_cast<int32_t>(get_le32(s.data())));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -22,6 +22,9 @@ Result<Value> decode_field(const FieldDescriptor& f, std::string_view stored, co
 Result<double> decode_numeric_text(const FieldDescriptor& f, std::string_view stored);
 Result<Date> decode_date(const FieldDescriptor& f, std::string_view stored);
 std::optional<Result<double>> decode_number(const FieldDescriptor& f, std::string_view stored);
+// The number of an N, F or I field in its usual forms, into `out`, the same value as
+// decode_number gives; false leaves the rest (other kinds, unusual text, bad data) to it.
+bool number_fast(const FieldDescriptor& f, std::string_view stored, double& out);
 // Produces exactly f.width bytes. `varlen` receives the varlength bit for V and Q fields.
 // Null stores the field's blank value (the caller sets the null bit).
 Result<std::string> encode_field(const FieldDescriptor& f, const Value& v, const CodePage& cp,

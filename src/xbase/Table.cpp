@@ -280,7 +280,7 @@ Status Table::bottom() {
 }
 
 Status Table::skip(int64_t n) {
-  XBASE_TRY(d_->flush());
+  if (d_->dirty) XBASE_TRY(d_->flush());
   for (; n > 0; --n) {
     if (d_->eof) {
       d_->bof = false;
@@ -303,7 +303,7 @@ Status Table::skip(int64_t n) {
           XBASE_TRY(d_->refresh_count());
           if (next > d_->count) break;
         }
-        XBASE_TRY(d_->load(next, true));
+        if (!d_->load_read_ahead(next)) XBASE_TRY(d_->load(next, true));
         if (d_->visible_now(*this)) {
           found = true;
           break;
@@ -415,10 +415,9 @@ Result<std::string> Table::get_string(int index) {
 }
 
 Status Table::get_string(int index, std::string& out) {
-  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
-    const auto& f = d_->visible[index];
-    if (f.type == FieldType::Character && !f.binary() && !is_null(index)) {
-      d_->cp->to_utf8(field_bytes(index), out);
+  if (const FieldDescriptor* f = d_->scan_field(index)) {
+    if (f->type == FieldType::Character && !f->binary()) {
+      d_->cp->to_utf8(d_->stored(*f), out);
       return {};
     }
   }
@@ -429,10 +428,10 @@ Status Table::get_string(int index, std::string& out) {
 }
 
 Result<double> Table::get_number(int index) {
-  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
-    const auto& f = d_->visible[index];
-    if (!is_null(index))
-      if (auto x = decode_number(f, field_bytes(index))) return std::move(*x);
+  if (const FieldDescriptor* f = d_->scan_field(index)) {
+    double x;
+    if (number_fast(*f, d_->stored(*f), x)) return x;
+    if (auto r = decode_number(*f, d_->stored(*f))) return std::move(*r);
   }
   auto v = get(index);
   if (!v) return v.error();
@@ -443,9 +442,8 @@ Result<double> Table::get_number(int index) {
 }
 
 Result<Date> Table::get_date(int index) {
-  if (index >= 0 && static_cast<size_t>(index) < d_->visible.size()) {
-    const auto& f = d_->visible[index];
-    if (f.type == FieldType::Date && !is_null(index)) return decode_date(f, field_bytes(index));
+  if (const FieldDescriptor* f = d_->scan_field(index)) {
+    if (f->type == FieldType::Date) return decode_date(*f, d_->stored(*f));
   }
   auto v = get(index);
   if (!v) return v.error();

@@ -135,15 +135,21 @@ struct Table::Impl {
     return write_count();
   }
 
+  // The current record becomes the record at byte `at` of a buffer.
+  void take_record(const std::string& from, size_t at) {
+    const size_t rl = header.record_length;
+    if (rec.size() != rl) rec.resize(rl);
+    std::memcpy(rec.data(), from.data() + at, rl);
+  }
+
   Status read_from_disk(uint32_t n, bool sequential) {
     if (in_pending(n)) {
-      rec.assign(pending, static_cast<size_t>(n - pending_first) * header.record_length,
-                 header.record_length);
+      take_record(pending, static_cast<size_t>(n - pending_first) * header.record_length);
       return {};
     }
     const size_t rl = header.record_length;
     if ((sequential || exclusive) && ra_n > 0 && n >= ra_first && n < ra_first + ra_n) {
-      rec.assign(ra, static_cast<size_t>(n - ra_first) * rl, rl);
+      take_record(ra, static_cast<size_t>(n - ra_first) * rl);
       return {};
     }
     if (sequential || exclusive) {
@@ -155,11 +161,22 @@ struct Table::Impl {
       XBASE_TRY(dbf->read_exact(rec_offset(n), ra.data(), ra.size(), "records"));
       ra_first = n;
       ra_n = want;
-      rec.assign(ra, 0, rl);
+      take_record(ra, 0);
       return {};
     }
     rec.resize(rl);
     return dbf->read_exact(rec_offset(n), rec.data(), rl, "record");
+  }
+
+  // load(n, true) for a record in the read-ahead block, without the rest of the way; false
+  // when it is not there.
+  bool load_read_ahead(uint32_t n) {
+    if (n - ra_first >= ra_n || n < 1 || n > count || in_pending(n)) return false;
+    take_record(ra, static_cast<size_t>(n - ra_first) * header.record_length);
+    recno = n;
+    eof = false;
+    bof = false;
+    return true;
   }
 
   Status load(uint32_t n, bool sequential) {
@@ -233,6 +250,18 @@ struct Table::Impl {
     // The record as it was before this change, for the index hooks.
     if (!dirty) old_rec = rec;
     return {};
+  }
+
+  // The visible field `index` when it exists and is not NULL: what the typed getters decode
+  // straight from the record; nullptr sends them the long way.
+  const FieldDescriptor* scan_field(int index) const {
+    if (static_cast<size_t>(index) >= visible.size()) return nullptr;
+    const FieldDescriptor& f = visible[static_cast<size_t>(index)];
+    if (f.null_bit >= 0 && nullflag(f.null_bit)) return nullptr;
+    return &f;
+  }
+  std::string_view stored(const FieldDescriptor& f) const {
+    return std::string_view(rec.data() + f.offset, static_cast<size_t>(f.width));
   }
 
   bool visible_now(Table& self) {

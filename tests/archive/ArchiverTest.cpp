@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "ZipFixture.h"
@@ -298,9 +300,17 @@ TEST_F(ArchiverFixture, ParallelZipReadsBackThroughEveryReaderWhateverTheWorkers
     ASSERT_EQ(run(sz, {"x", "-o" + path("by-7z"), zip}), 0);
     EXPECT_EQ(tree(path("by-7z")), expected);
   }
-  const ArchiverResult r = builtin()->extract({zip, path("by-libarchive"), {}, true}, {});
+  // The sandboxed reader reports how far it has got, ending at the whole.
+  std::vector<double> shares;
+  ExtractJob job{zip, path("by-libarchive"), {}, true};
+  job.progress = [&](double f) { shares.push_back(f); };
+  const ArchiverResult r = builtin()->extract(job, {});
   ASSERT_TRUE(r.ok()) << qPrintable(r.message);
   EXPECT_EQ(tree(path("by-libarchive")), expected);
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.front(), 0.0);
+  EXPECT_EQ(shares.back(), 1.0);
 }
 
 TEST_F(ArchiverFixture, PackageOfOursRecoversToAValidZipAndExtractsByMask) {
@@ -332,6 +342,66 @@ TEST_F(ArchiverFixture, PackageWhoseArchiveWasMadeByWinRarIsRead) {
   const auto got = tree(path("VES_DATA"));
   EXPECT_EQ(got.at("test.bin").size(), 1200);
   EXPECT_EQ(got.at("test6.bin").size(), 4096);
+}
+
+// Adding to an existing ZIP copies its members as they stand when none is replaced (ours, or
+// another writer's with an archive comment); a replaced member or a name in an old code page
+// goes through the general writer. Every way ends in an archive every reader takes.
+TEST_F(ArchiverFixture, AddingToAnExistingZipKeepsItsMembersOrRepacksThem) {
+  write_file(path("src/A.DBF"), QByteArray("cargo record ").repeated(50000));
+  write_file(path("src/B.FPT"), "memo");
+  write_file(path("more/NOTE.TXT"), "note");
+  write_file(path("more/a.dbf"), "replaced");
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    QStringList added;
+    bool keeps_bytes;
+  } cases[] = {
+      {"ours, new member",
+       [&](const QString& zip) {
+         return builtin()->add({zip, {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+             .ok();
+       },
+       {path("more/NOTE.TXT")}, true},
+      {"zip with a comment",
+       [&](const QString& zip) {
+         QProcess p;
+         p.setWorkingDirectory(path("src"));
+         p.start("sh", {"-c", "echo 'made elsewhere' | zip -q -z -9 \"$0\" A.DBF B.FPT", zip});
+         return p.waitForFinished() && p.exitCode() == 0;
+       },
+       {path("more/NOTE.TXT")}, true},
+      {"ours, a member replaced",
+       [&](const QString& zip) {
+         return builtin()->add({zip, {path("src/*.*")}, false, StoredPaths::Relative, {}, {}}, {})
+             .ok();
+       },
+       {path("more/NOTE.TXT"), path("more/a.dbf")}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString zip = path(QStringLiteral("out/%1.zip").arg(&c - cases));
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(c.make(zip));
+    const QByteArray before = read_all(zip);
+    ASSERT_TRUE(builtin()->add({zip, c.added, false, StoredPaths::Relative, {}, {}}, {}).ok());
+    const QByteArray after = read_all(zip);
+    // The old members' bytes lead the new archive unchanged, up to the old central directory.
+    const QByteArray members = before.left(before.indexOf(QByteArray("PK\x01\x02", 4)));
+    EXPECT_EQ(after.startsWith(members), c.keeps_bytes);
+    EXPECT_EQ(run("unzip", {"-tq", zip}), 0);
+    const QString back = path(QStringLiteral("back%1").arg(&c - cases));
+    ASSERT_TRUE(builtin()->extract({zip, back, {}, true}, {}).ok());
+    std::map<QString, QByteArray> expected = {{"A.DBF", read_all(path("src/A.DBF"))},
+                                              {"B.FPT", "memo"},
+                                              {"NOTE.TXT", "note"}};
+    if (c.added.size() > 1) {
+      expected.erase("A.DBF");
+      expected["a.dbf"] = "replaced";
+    }
+    EXPECT_EQ(tree(back), expected);
+  }
 }
 
 TEST_F(ArchiverFixture, ReplacesExistingFilesInAnyLetterCaseOrKeepsThem) {

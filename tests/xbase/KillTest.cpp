@@ -128,6 +128,8 @@ std::vector<Operation> operations() {
       {"replace", {XBASE_CRASH_CHILD, "replace", "T"}, "", 40},
       {"pack", {ISMDB_EXE, "pack", "T"}, "", 0},
       {"reindex", {ISMDB_EXE, "reindex", "T"}, "", 0},
+      // 2 KB for the keys of three tags: each tag's keys sorted in runs on disk and merged.
+      {"reindex (keys in runs on disk)", {XBASE_CRASH_CHILD, "reindex", "T", "2048"}, "", 0},
   };
 }
 
@@ -191,6 +193,10 @@ void expect_consistent(const fs::path& dir, const std::string& what, bool* rebui
   ASSERT_OK(report);
   for (const auto& p : report->problems) ADD_FAILURE() << what << ": " << p;
   EXPECT_FALSE(fs::exists(dir / "t.cdx.writing")) << what << ": marker left after the open";
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".sort"), std::string::npos)
+        << what << ": temporary file of a build left: " << e.path().filename();
+  }
 }
 
 TEST(KillInjection, EveryStateAfterAKillOpensConsistent) {

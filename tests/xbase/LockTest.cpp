@@ -186,6 +186,26 @@ TEST_F(Locks, ConcurrentAppendsLoseNothing) {
   EXPECT_EQ(blank, 0);
 }
 
+// A walk in record order reaches what another workstation appends while it walks, after the
+// records it had already read ahead, and its last skip finds no more.
+TEST_F(Locks, AWalkInRecordOrderSeesAppendsByAnother) {
+  auto mine = open_or_die(path_, {.read_only = true});
+  must(mine->top());  // reads the three records there are ahead
+  std::vector<std::string> names{*mine->get_string(0)};
+  must(mine->skip());
+  names.push_back(*mine->get_string(0));
+  {
+    Workstation other({path_.string(), "shared", "append", "4"});
+    ASSERT_EQ(other.reply(), "OK");
+  }
+  for (must(mine->skip()); !mine->eof(); must(mine->skip())) names.push_back(*mine->get_string(0));
+  const auto padded = [](std::string s) { return s + std::string(20 - s.size(), ' '); };
+  EXPECT_EQ(names, (std::vector<std::string>{padded("rec 1"), padded("rec 2"), padded("rec 3"),
+                                             padded("child 0"), padded("child 1"),
+                                             padded("child 2"), padded("child 3")}));
+  EXPECT_EQ(mine->recno(), 8u);
+}
+
 TEST_F(Locks, AChangeByAnotherIsSeenAfterLocking) {
   auto mine = open_or_die(path_);
   ASSERT_OK(mine->go(1));

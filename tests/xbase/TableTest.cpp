@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "TableTestUtil.h"
 #include "xbase/CodePage.h"
@@ -153,6 +158,95 @@ TEST(NumericText, IsWhatPrintfWrites) {
       EXPECT_EQ(*got, expected) << c.v;
     }
   }
+}
+
+// How N and F text was read before the digits were taken in directly: trim blanks and NULs, drop
+// a '+', read a comma as the point, from_chars; a lone "." or "-" is zero. Reading must give
+// the same double, bit for bit, or fail where this fails.
+std::optional<double> numeric_text_by_from_chars(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  if (s.empty()) return 0.0;
+  if (s.front() == '+') s.remove_prefix(1);
+  std::string t(s);
+  for (char& c : t)
+    if (c == ',') c = '.';
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec == std::errc() && ptr == t.data() + t.size()) return v;
+  if (t == "." || t == "-") return 0.0;
+  return std::nullopt;
+}
+
+void expect_read_as_from_chars(std::string_view text) {
+  const FieldDescriptor f{.name = "N", .type = FieldType::Numeric, .width = 20};
+  const auto want = numeric_text_by_from_chars(text);
+  const auto got = decode_numeric_text(f, text);
+  ASSERT_EQ(got.ok(), want.has_value()) << '"' << text << '"';
+  if (!want) return;
+  EXPECT_EQ(std::memcmp(&*got, &*want, sizeof(double)), 0)
+      << '"' << text << "\" read as " << *got << ", from_chars gives " << *want;
+}
+
+TEST(NumericText, ReadsTheDoubleFromCharsReads) {
+  const char* const cases[] = {
+      "", "      ", "0", "-0", "-0.00", "    123.45", "123.45  ", "+5", "+-5", "--5", "-+5",
+      "5.", ".5", "-.5", ".", "-", "..", "1.2.3", "12-", "1e5", "1E-3", "12,50", "1 2", "- 1",
+      "0.1", "0.3", "2.675", "1.7976931348623157",
+      "9007199254740992", "9007199254740993", "-9007199254740993", "900719925474099.3",
+      "9007199254740.9931", "1234567890123456789", "123456789012345678.9",
+      "0.0000000000000000001", "0.00000000000000000001", "99999999999999999999",
+      "0000000000000000000001", "18446744073709551616", "inf", "nan", "0x10", "1_0", "١٢"};
+  for (const char* c : cases) expect_read_as_from_chars(c);
+  expect_read_as_from_chars(std::string_view("\0\0 12.5\0", 9));
+  expect_read_as_from_chars(std::string_view("12\0" "5", 4));
+
+  // What the writers store, every width and number of decimals, and random digit strings.
+  std::mt19937_64 rng(20240229);
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(rng() % 10);
+    const double scale = std::pow(10.0, static_cast<double>(rng() % 16));
+    const double v = (static_cast<double>(rng() % 2000001) - 1000000.0) / 1000.0 * scale;
+    if (auto text = format_numeric(v, 20, decimals)) expect_read_as_from_chars(*text);
+    const size_t n = 1 + rng() % 20, point = rng() % 2 ? rng() % (n + 1) : n + 1;
+    std::string digits = rng() % 3 == 0 ? "-" : "";
+    for (size_t k = 0; k <= n; ++k) {
+      if (k == point) digits += '.';
+      if (k < n) digits += static_cast<char>('0' + rng() % 10);
+    }
+    expect_read_as_from_chars(digits);
+  }
+}
+
+// D text: every day of years 1..9999 reads back as the day it was written from, and the
+// calendar decides which eight digits are a date; blanks and zeros are the empty date.
+TEST(DateText, ReadsEveryDayAndRefusesTheRest) {
+  const FieldDescriptor f{.name = "D", .type = FieldType::Date, .width = 8};
+  const int32_t first = Date::from_ymd(1, 1, 1).jdn, last = Date::from_ymd(9999, 12, 31).jdn;
+  for (int32_t jdn = first; jdn <= last; ++jdn) {
+    const auto got = decode_date(f, Date{jdn}.dtos());
+    ASSERT_TRUE(got.ok()) << Date{jdn}.dtos();
+    ASSERT_EQ(got->jdn, jdn) << Date{jdn}.dtos();
+  }
+  // 2440588 is the day number of 1970-01-01.
+  for (int y : {1, 1900, 2000, 2023, 2024, 9999})
+    for (int m = 0; m <= 13; ++m)
+      for (int d = 0; d <= 32; ++d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+        const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m),
+                                              std::chrono::day(d)};
+        const auto got = decode_date(f, text);
+        ASSERT_EQ(got.ok(), ymd.ok()) << text;
+        if (!ymd.ok()) continue;
+        EXPECT_EQ(got->jdn, std::chrono::sys_days(ymd).time_since_epoch().count() + 2440588)
+            << text;
+      }
+  EXPECT_EQ(decode_date(f, "        ")->jdn, 0);
+  EXPECT_EQ(decode_date(f, "00000000")->jdn, 0);
+  for (const char* bad : {"0000010a", "2024 101", "2024-1-1", "20241:01", "2024/101", "       1",
+                          "00000101", "2024010", "202401011", "\xB2" "0240101"})
+    EXPECT_FALSE(decode_date(f, bad).ok()) << bad;
 }
 
 TEST(Table, RejectsBadStructures) {

@@ -12,12 +12,6 @@
 namespace ism::admin {
 namespace {
 
-ArchiverConfig config_of(const Globals& g) {
-  ArchiverConfig c;
-  c.spr_rar = g.SPR_rar;
-  return c;
-}
-
 struct ManualsExport final : Command {
   std::vector<int> bases;
   std::vector<std::string> sections;
@@ -49,7 +43,7 @@ struct ManualsExport final : Command {
         selection[base] << section;
       }
     }
-    auto archiver = make_archiver(config_of(s->g));
+    auto archiver = archiver_for(s->g);
     const ManualsExportResult r = export_manuals(*s->env, *archiver, file, selection);
     if (!r.ok) return fail(r.message.isEmpty() ? QStringLiteral("no package written") : r.message);
     print_message(r.message);
@@ -66,7 +60,7 @@ struct ManualsImport final : Command {
     answer_no_unless_yes(ctx);
     auto s = open_data_session(ctx);
     if (!s) return 1;
-    auto archiver = make_archiver(config_of(s->g));
+    auto archiver = archiver_for(s->g);
     const ManualsImportResult r = import_manuals(*s->env, *archiver, file);
     if (!r.ok) return fail(r.message.isEmpty() ? QStringLiteral("nothing imported") : r.message);
     print_message(file + QStringLiteral(" imported"));

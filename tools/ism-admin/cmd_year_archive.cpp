@@ -14,12 +14,6 @@
 namespace ism::admin {
 namespace {
 
-ArchiverConfig config_of(const Globals& g) {
-  ArchiverConfig c;
-  c.spr_rar = g.SPR_rar;
-  return c;
-}
-
 struct PackYear final : Command {
   explicit PackYear(YearArchiveMode m) : mode(m) {}
   YearArchiveMode mode;
@@ -35,7 +29,7 @@ struct PackYear final : Command {
     auto branch = branch_of_vessel(*s, vessel);
     if (!branch) return 1;
     const QString name = s->g.is_ship ? s->g.SPR_city : vessel;
-    auto archiver = make_archiver(config_of(s->g));
+    auto archiver = archiver_for(s->g);
     const YearArchiveResult r = pack_year(*s->env, *archiver, mode, name, *branch, year);
     if (!r.ok)
       return fail(r.message.isEmpty() ? QStringLiteral("nothing has been packed") : r.message);
@@ -76,7 +70,7 @@ struct RestoreYear final : Command {
     if (QFileInfo(p.archive) != QFileInfo(file))
       return fail(QStringLiteral("%1 does not lie where the archive of %2 / %3 belongs (%4)")
                       .arg(file, target->vessel, target->year, p.archive));
-    auto archiver = make_archiver(config_of(s->g));
+    auto archiver = archiver_for(s->g);
     const YearArchiveResult r =
         unpack_year(*s->env, *archiver, target->mode, target->vessel, *branch, target->year);
     if (!r.ok)

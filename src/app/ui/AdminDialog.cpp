@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -143,6 +144,14 @@ AdminDialog::AdminDialog(Application& app, const QString& mode, QWidget* parent)
   journal_ = new QCheckBox(QStringLiteral("Record users' actions in the journal"));
   journal_->setObjectName(QStringLiteral("SPR_jour"));
   gl->addWidget(journal_);
+  auto* packing = new QHBoxLayout;
+  packing->addWidget(new QLabel(QStringLiteral("Threads packing archives (0: one a core)")));
+  pack_threads_ = new QSpinBox;
+  pack_threads_->setObjectName(QStringLiteral("SPR_zipthr"));
+  pack_threads_->setRange(0, 256);
+  packing->addWidget(pack_threads_);
+  packing->addStretch();
+  gl->addLayout(packing);
   // The workstation's own choice, kept with the user's configuration, not in the settings file.
   restore_windows_ = new QCheckBox(QStringLiteral("Open the windows of the last session"));
   restore_windows_->setObjectName(QStringLiteral("restore_windows"));
@@ -272,6 +281,7 @@ void AdminDialog::load_fields() {
     if (auto m = member_of(name)) e->setText(g.*m);
   outlook_->setChecked(g.SPR_outlook != 0);
   journal_->setChecked(journal_on(g));
+  pack_threads_->setValue(std::max(0, g.SPR_zipthr));
   if (WindowSession* s = app_.session())
     restore_windows_->setChecked(s->restore_windows(g.user_name));
   for (const auto& [e, member] : passwords_) {
@@ -286,6 +296,7 @@ void AdminDialog::store_fields() {
     if (auto m = member_of(name)) g.*m = e->text();
   g.SPR_outlook = outlook_->isChecked() ? 1 : 0;
   g.SPR_jour = journal_->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO");
+  g.SPR_zipthr = pack_threads_->value();
   if (WindowSession* s = app_.session())
     s->set_restore_windows(g.user_name, restore_windows_->isChecked());
   for (const auto& [e, member] : passwords_)

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 
@@ -69,6 +70,7 @@ class AdminDialog final : public QDialog {
   QLabel* city_label_;
   QCheckBox* outlook_;
   QCheckBox* journal_ = nullptr;  // SPR_jour
+  QSpinBox* pack_threads_ = nullptr;  // SPR_zipthr
   QCheckBox* restore_windows_;
   QList<QPair<QString, QLineEdit*>> fields_;
   QList<QPair<QLineEdit*, HashedPassword Globals::*>> passwords_;

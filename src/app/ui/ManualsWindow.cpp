@@ -164,9 +164,7 @@ bool ManualsWindow::start() {
                              Icon::Stop);
     return false;
   }
-  ArchiverConfig config;
-  config.spr_rar = g.SPR_rar;
-  auto archiver = make_archiver(config);
+  auto archiver = archiver_for(g);
   if (import_) {
     const ManualsImportResult r = import_manuals(env_, *archiver, package_->text());
     imported_ = imported_ || r.ok;

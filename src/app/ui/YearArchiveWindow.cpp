@@ -124,9 +124,7 @@ void YearArchiveWindow::update_paths() {
 }
 
 YearArchiveResult YearArchiveWindow::start() {
-  ArchiverConfig config;
-  config.spr_rar = host_.globals().SPR_rar;
-  auto archiver = make_archiver(config);
+  auto archiver = archiver_for(host_.globals());
   const QString year = QString::number(year_->value());
   start_->setEnabled(false);
   auto progress = [this](double f, const QString&) {

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "app/ApplicationTestInstallation.h"
 #include "app/ui/AdminDialog.h"
 #include "app/ui/Application.h"
+#include "archive/Archiver.h"
 #include "data/Opener.h"
 #include "platform/ScriptedPrompter.h"
 #include "xbase/Table.h"
@@ -67,14 +69,21 @@ TEST_F(AdminFormDialogTest, OfficeFormAndSaveTrimsThePaths) {
   EXPECT_EQ(back.SPR_comp, "NORTH SHIPPING");
 }
 
-TEST_F(AdminFormDialogTest, TheJournalSwitchShowsAndSavesTheSetting) {
+TEST_F(AdminFormDialogTest, GeneralPageShowsAndSavesJournalAndPackingThreads) {
   AdminDialog& d = open(false);
   auto* journal = d.findChild<QCheckBox*>("SPR_jour");
+  auto* threads = d.findChild<QSpinBox*>("SPR_zipthr");
   ASSERT_NE(journal, nullptr);
+  ASSERT_NE(threads, nullptr);
   EXPECT_TRUE(journal->isChecked());  // a new installation records
+  EXPECT_EQ(threads->value(), 0);     // and packs with one thread a core
   journal->setChecked(false);
+  threads->setValue(3);
   d.press_save();
-  EXPECT_EQ(read_back().SPR_jour, "NO");
+  const Globals back = read_back();
+  EXPECT_EQ(back.SPR_jour, "NO");
+  EXPECT_EQ(back.SPR_zipthr, 3);
+  EXPECT_EQ(archiver_config(back).pack_workers, 3);
 }
 
 TEST_F(AdminFormDialogTest, CancelShowsTheStoredValuesAgain) {

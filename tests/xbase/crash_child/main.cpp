@@ -1,12 +1,15 @@
 // A writer for the crash tests, run as a separate process so that it can be killed:
 //   xbase_crash_child append-shared TABLE N PREFIX   N appends in a shared open, KOD = PREFIX + i
 //   xbase_crash_child replace TABLE                  every record's KOD turned around (exclusive)
+//   xbase_crash_child reindex TABLE MEMORY           a rebuild whose keys may take MEMORY bytes
+//                                                    (more go to runs on disk; exclusive)
 // The table's structural index is kept current. Exit status 0 when everything was written.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "xbase/CdxIndex.h"
+#include "xbase/KeySort.h"
 #include "xbase/Table.h"
 
 namespace {
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
       std::string turned(kod->rbegin(), kod->rend());
       if (xbase::Status r = t.replace(0, turned); !r.ok()) return fail(r.error().message);
     }
+  } else if (op == "reindex") {
+    if (argc < 4) return fail("reindex needs MEMORY");
+    xbase::set_index_build_memory(std::strtoull(argv[3], nullptr, 10));
+    if (xbase::Status st = (*index)->reindex(); !st.ok()) return fail(st.error().message);
   } else {
     return fail("unknown operation " + op);
   }
