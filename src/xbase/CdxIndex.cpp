@@ -43,15 +43,10 @@ namespace {
 // any real page, so it never hides data from readers that take no locks.
 constexpr uint64_t kLockOffset = 0x7FFFFFFEu;
 constexpr double kLockWaitSeconds = 60;
-constexpr size_t kCacheLimit = 16384;  // decoded pages kept between operations
-
-// Between operations, a cache over its limit gives up leaves (a quarter of the limit, in no
-// particular order) and keeps the interior pages that every seek walks down, unless those
-// alone are over the limit.
-void trim_cache(std::unordered_map<uint32_t, CdxNode>& cache) {
-  for (auto it = cache.begin(); it != cache.end() && cache.size() > kCacheLimit / 4 * 3;)
-    it = it->second.leaf() ? cache.erase(it) : std::next(it);
-  if (cache.size() > kCacheLimit) cache.clear();
+// The change counter in the first bytes of an index file (offset 8, big-endian).
+uint32_t counter_in(const uint8_t* head) {
+  return (uint32_t{head[8]} << 24) | (uint32_t{head[9]} << 16) | (uint32_t{head[10]} << 8) |
+         head[11];
 }
 
 // Writes of index pages in this process. An exclusive open trusts its header while the count
@@ -277,9 +272,20 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(Table& table, const std::vect
   // one is complete. Shared: other processes keep the file open, so it is written in place.
   const std::filesystem::path build_path =
       table.exclusive() ? std::filesystem::path(path.string() + ".new") : path;
+  // Written in place, the new file goes on from the old one's change counter (see load()).
+  uint32_t counter = 0;
+  if (build_path == path) {
+    if (Result<std::unique_ptr<File>> old = File::open(path, File::Mode::ReadOnly); old.ok()) {
+      uint8_t head[12];
+      if (Result<size_t> n = (*old)->read_at(0, head, sizeof head); n.ok() && *n == sizeof head) {
+        counter = counter_in(head);
+      }
+    }
+  }
   Result<std::unique_ptr<File>> file = File::open(build_path, File::Mode::CreateTruncate);
   if (!file.ok()) return file.error();
   std::unique_ptr<CdxIndex> index(new CdxIndex(table, path, std::move(*file)));
+  index->counter_ = counter;
   Status built = index->build_new(tags);
   if (built.ok() && build_path != path) {
     std::error_code ec;
@@ -419,11 +425,11 @@ void CdxIndex::changed_page(uint32_t offset, const Tag& tree) {
 Status CdxIndex::encode_changed() {
   Status st;
   for (const auto& [off, pad] : changed_) {
-    auto it = cache_.find(off);
+    CdxNode* cached = cache_.find(off);
     // Neither happens: changes in place keep their leaves within the page, and changed pages
     // stay cached until they are encoded.
     uint8_t page[kCdxPageSize];
-    if (it == cache_.end() || !it->second.encode(pad, page)) {
+    if (cached == nullptr || !cached->encode(pad, page)) {
       st = make_error(ErrorKind::Invalid, "index: changed page " + std::to_string(off) + " lost");
       continue;
     }
@@ -476,7 +482,7 @@ Status CdxIndex::flush() {
   if (lock_depth_ > 0 && !exclusive_) return {};
   Status st = flush_pages();
   if (!st.ok()) intent_clean_ = false;
-  if (lock_depth_ == 0 && exclusive_ && cache_.size() > kCacheLimit) trim_cache(cache_);
+  if (lock_depth_ == 0 && exclusive_ && cache_.over_budget()) cache_.trim();
   return st;
 }
 
@@ -491,8 +497,13 @@ Status CdxIndex::write_file_header() {
   if (directory_) directory_->hdr = h;
   std::array<uint8_t, kCdxHeaderSize> page{};
   XBASE_TRY(h.encode(page.data()));
-  return file_->write_at(0,
-                         std::string_view(reinterpret_cast<const char*>(page.data()), page.size()));
+  head_known_ = false;
+  XBASE_TRY(file_->write_at(
+      0, std::string_view(reinterpret_cast<const char*>(page.data()), page.size())));
+  // What we wrote is what the next operation expects to find.
+  std::memcpy(head_, page.data(), sizeof head_);
+  head_known_ = directory_ != nullptr;
+  return {};
 }
 
 Status CdxIndex::write_tag_header(const Tag& tag) {
@@ -503,39 +514,55 @@ Status CdxIndex::write_tag_header(const Tag& tag) {
 }
 
 Status CdxIndex::load() {
-  if (fresh_) return {};
-  if (exclusive_ && directory_ && writes_seen_ == g_index_writes.load(std::memory_order_relaxed)) {
+  if (fresh_) {
+    // A file rebuilt in place goes on from the counter it had, so that what it ends with is
+    // new to every other process that keeps pages of it.
+    uint8_t head[12];
+    Result<size_t> n = file_->read_at(0, head, sizeof head);
+    if (!exclusive_ && n.ok() && *n == sizeof head) {
+      counter_ = counter_in(head);
+    }
+    return {};
+  }
+  if (exclusive_ && directory_ && head_known_ &&
+      writes_seen_ == g_index_writes.load(std::memory_order_relaxed)) {
     // Nobody else has the table, and no index of this process has written a page since we
     // looked: the header is the one we know.
-    if (cache_.size() > kCacheLimit) {
+    if (cache_.over_budget()) {
       XBASE_TRY(flush_pages());
-      trim_cache(cache_);
+      cache_.trim();
     }
     return {};
   }
   writes_seen_ = g_index_writes.load(std::memory_order_relaxed);
-  Result<uint64_t> size = file_->size();
-  if (!size.ok()) return size.error();
-  if (*size < kCdxHeaderSize) return corrupt("index " + path_.string() + ": file too short");
-  uint8_t head[16];
-  XBASE_TRY(file_->read_exact(0, head, sizeof head, "index header"));
-  uint32_t counter =
-      (uint32_t{head[8]} << 24) | (uint32_t{head[9]} << 16) | (uint32_t{head[10]} << 8) | head[11];
-  const uint32_t rounded = static_cast<uint32_t>(
-      std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
-  if (directory_ && counter == counter_ && (exclusive_ || rounded == file_end_)) {
-    if (cache_.size() > kCacheLimit) {
+  // The first 16 bytes of the file (directory root, free list, change counter, key length and
+  // options) as we last read or wrote them: while they are the same, nothing in the file has
+  // changed, since every writer bumps the counter with each change. One read, no stat.
+  uint8_t head[sizeof head_];
+  Result<size_t> got = file_->read_at(0, head, sizeof head);
+  if (!got.ok()) return got.error();
+  if (*got == sizeof head && directory_ && head_known_ &&
+      std::memcmp(head, head_, sizeof head) == 0) {
+    if (cache_.over_budget()) {
       XBASE_TRY(flush_pages());
-      trim_cache(cache_);
+      cache_.trim();
     }
     return {};
   }
+  Result<uint64_t> size = file_->size();
+  if (!size.ok()) return size.error();
+  if (*size < kCdxHeaderSize) return corrupt("index " + path_.string() + ": file too short");
+  const uint32_t rounded = static_cast<uint32_t>(
+      std::min<uint64_t>((*size + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize, 0xFFFFFE00u));
   // Another process changed the file (or this is the first look): nothing cached is trusted.
+  head_known_ = false;
   drop_cache();
   dirty_.clear();
   file_end_ = rounded;
   std::array<uint8_t, kCdxHeaderSize> page{};
   XBASE_TRY(file_->read_exact(0, page.data(), page.size(), "index header"));
+  uint8_t loaded_head[sizeof head_];
+  std::memcpy(loaded_head, page.data(), sizeof loaded_head);
   Result<CdxTagHeader> dh = CdxTagHeader::decode(page.data());
   if (!dh.ok()) return corrupt("index " + path_.string() + ": " + dh.error().message);
   auto dir = std::make_unique<Tag>();
@@ -599,6 +626,8 @@ Status CdxIndex::load() {
     orders_.clear();
   }
   tags_ = std::move(tags);
+  std::memcpy(head_, loaded_head, sizeof head_);
+  head_known_ = true;
   return {};
 }
 
@@ -629,10 +658,9 @@ void CdxIndex::prepare_tag(Tag& t) {
 }
 
 Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
-  auto it = cache_.find(offset);
-  if (it != cache_.end()) {
-    if (it->second.key_length != tree.key_length()) return corrupt("index page shared by two tags");
-    return &it->second;
+  if (CdxNode* cached = cache_.find(offset)) {
+    if (cached->key_length != tree.key_length()) return corrupt("index page shared by two tags");
+    return cached;
   }
   if (offset % kCdxPageSize != 0 || offset < kCdxPageSize || offset >= file_end_) {
     return corrupt("index " + path_.string() + ": page pointer " + std::to_string(offset) +
@@ -651,9 +679,7 @@ Result<CdxNode*> CdxIndex::node(uint32_t offset, const Tag& tree) {
   if (!st.ok())
     return corrupt("index " + path_.string() + " page " + std::to_string(offset) + ": " +
                    st.error().message);
-  auto [pos, inserted] = cache_.emplace(offset, std::move(decoded));
-  (void)inserted;
-  return &pos->second;
+  return &cache_.insert(offset, std::move(decoded));
 }
 
 Status CdxIndex::put_node(uint32_t offset, const Tag& tree, CdxNode n) {

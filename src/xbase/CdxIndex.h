@@ -7,8 +7,10 @@
 //    destroy it before the table. While attached, every append/replace/delete/recall of the
 //    table updates every tag; pack and zap rebuild the file.
 //  - Shared open of the table: every operation reads the index under a read lock on the CDX and
-//    changes it under a write lock; pages are cached only while the file's change counter
-//    (file header offset 8) stays the same, so another process's changes are always seen.
+//    changes it under a write lock; pages are cached only while the file's first 16 bytes (the
+//    directory root, the free list and the change counter at offset 8, which every writer
+//    bumps) stay the same, so another process's changes are always seen. One read of them per
+//    operation is the whole check; a file rebuilt in place goes on from the counter it had.
 //    Exclusive open: no CDX locks, changed pages are written back on flush() and destruction,
 //    and the file header is read again only after another index of this process wrote pages.
 //    Changed pages stay decoded in the cache and are encoded when they are written.
@@ -50,6 +52,7 @@
 #include <vector>
 
 #include "xbase/CdxNode.h"
+#include "xbase/CdxPageCache.h"
 #include "xbase/Expr.h"
 #include "xbase/File.h"
 #include "xbase/IndexMaintainer.h"
@@ -153,6 +156,9 @@ class CdxIndex : public IndexMaintainer {
 
   Status flush();
 
+  // The memory the decoded pages kept between operations may take (CdxPageCache.h).
+  void set_cache_budget(size_t bytes) { cache_.set_budget(bytes); }
+
   // What open() had to do beyond opening ("index rebuilt after an interrupted write"); empty
   // when nothing.
   const std::string& notice() const { return notice_; }
@@ -235,7 +241,9 @@ class CdxIndex : public IndexMaintainer {
   mutable std::vector<TagInfo> infos_;
   std::vector<std::unique_ptr<CdxOrder>> orders_;
   int current_ = -1;
-  std::unordered_map<uint32_t, CdxNode> cache_;  // decoded pages, valid while counter_ holds
+  CdxPageCache cache_;  // decoded pages, valid while the file's first bytes are head_
+  uint8_t head_[16] = {};
+  bool head_known_ = false;  // head_ holds what the file's header said at the last full load
   std::unordered_map<uint32_t, std::array<uint8_t, kCdxPageSize>> dirty_;  // not yet written
   // Pages changed in cache_ and not encoded yet (offset -> the tree's pad byte): they go into
   // dirty_ before any write and before the cache is dropped. A cache that gives up pages must

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -59,10 +60,29 @@ Error corrupt(const std::string& what);
 
 // Whether entry (k, r) sorts at or after the target; a target shorter than the key length
 // is a prefix, which every key beginning with it reaches.
+// memcmp of n bytes; keys mostly differ in their first eight bytes, compared as one word.
+inline int compare_key_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  if (n >= 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+    return std::memcmp(a + 8, b + 8, n - 8);
+  }
+  return std::memcmp(a, b, n);
+}
+
 inline bool at_or_after(const uint8_t* k, uint32_t r, int key_length, const uint8_t* key,
                         size_t key_len, uint32_t recno) {
   size_t n = std::min(key_len, static_cast<size_t>(key_length));
-  int c = std::memcmp(k, key, n);
+  int c = compare_key_bytes(k, key, n);
   if (c != 0) return c > 0;
   if (key_len < static_cast<size_t>(key_length)) return true;
   return r >= recno;

@@ -152,16 +152,42 @@ Result<std::optional<IndexEntry>> CdxIndex::find(int tag, std::string_view key_b
   if (tag < 0 || tag >= static_cast<int>(tags_.size()))
     return make_error(ErrorKind::NotFound, "no such tag");
   const Tag& t = *tags_[static_cast<size_t>(tag)];
-  std::string k(key_bytes.substr(0, static_cast<size_t>(t.key_length())));
-  if (match == SeekMatch::Exact)
-    k.resize(static_cast<size_t>(t.key_length()), static_cast<char>(t.pad));
-  Result<Position> p = locate(t, reinterpret_cast<const uint8_t*>(k.data()), k.size(), 0);
+  const size_t klen = static_cast<size_t>(t.key_length());
+  uint8_t k[kCdxMaxKey];
+  size_t n = std::min(key_bytes.size(), klen);
+  std::memcpy(k, key_bytes.data(), n);
+  if (match == SeekMatch::Exact) {
+    std::memset(k + n, t.pad, klen - n);
+    n = klen;
+  }
+  Result<Position> p = locate(t, k, n, 0);
   if (!p.ok()) return p.error();
   Result<std::optional<IndexEntry>> e = entry_at(t, *p);
   if (!e.ok()) return e.error();
-  if (!e->has_value() || (*e)->key.compare(0, k.size(), k) != 0) return std::optional<IndexEntry>();
+  if (!e->has_value() || (*e)->key.compare(0, n, reinterpret_cast<const char*>(k), n) != 0)
+    return std::optional<IndexEntry>();
   return e;
 }
+
+namespace {
+
+// Moves the table to the record of an entry a seek found and places the order there. The
+// table's move would sync the order from the record (its key evaluated again); the entry
+// already says where the order stands.
+Status go_to_entry(Table& table, CdxOrder& order, IndexEntry&& e) {
+  if (table.order() == &order) {
+    table.set_order(nullptr);
+    Status st = table.go(e.recno);
+    table.set_order(&order);
+    XBASE_TRY(st);
+  } else {
+    XBASE_TRY(table.go(e.recno));
+  }
+  order.place(std::move(e.key), e.recno);
+  return {};
+}
+
+}  // namespace
 
 Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
   // One lock for the whole seek: a reload (another process changed the file) replaces the
@@ -178,11 +204,14 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
   }
   Result<std::string> stored = table_.codepage().from_utf8(text);
   if (!stored.ok()) return stored.error();
-  std::string key = t.null_prefix ? "\x80" + *stored : *stored;
+  std::string key = t.null_prefix ? "\x80" + *stored : std::move(*stored);
   int tag = current_;
   Result<std::optional<IndexEntry>> e = find(tag, key, match);
   if (!e.ok()) return e.error();
-  std::string prefix = key.substr(0, std::min(key.size(), static_cast<size_t>(t.key_length())));
+  // What every match begins with: the key, cut to the key length; padded when exact.
+  std::string& prefix = key;
+  if (prefix.size() > static_cast<size_t>(t.key_length()))
+    prefix.resize(static_cast<size_t>(t.key_length()));
   if (match == SeekMatch::Exact) prefix.resize(static_cast<size_t>(t.key_length()), ' ');
   CdxOrder& order = *orders_[static_cast<size_t>(tag)];
   if (e->has_value() && t.hdr.descending) {
@@ -211,8 +240,7 @@ Result<bool> CdxIndex::seek(std::string_view text, SeekMatch match) {
     XBASE_TRY(to_end());
     return false;
   }
-  XBASE_TRY(table_.go((*e)->recno));
-  order.place((*e)->key, (*e)->recno);
+  XBASE_TRY(go_to_entry(table_, order, std::move(**e)));
   // Deleted or filtered records are passed over like skip() does.
   if (!table_.showing_deleted() && table_.deleted()) {
     XBASE_TRY(table_.skip(1));
@@ -253,8 +281,7 @@ Result<bool> CdxIndex::seek_number(double value) {
     XBASE_TRY(to_end());
     return false;
   }
-  XBASE_TRY(table_.go((*e)->recno));
-  orders_[static_cast<size_t>(tag)]->place((*e)->key, (*e)->recno);
+  XBASE_TRY(go_to_entry(table_, *orders_[static_cast<size_t>(tag)], std::move(**e)));
   if (!table_.showing_deleted() && table_.deleted()) {
     XBASE_TRY(table_.skip(1));
     if (table_.eof()) return false;

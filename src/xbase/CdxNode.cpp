@@ -51,6 +51,29 @@ int stored_after(const uint8_t* prev, const uint8_t* key, int key_length, int tr
   return key_length - dup - trail;
 }
 
+// memcpy for the few bytes of one key, without a call for the usual lengths.
+inline void copy_key_bytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 }  // namespace
 
 Result<CdxTagHeader> CdxTagHeader::decode(const uint8_t* page) {
@@ -166,13 +189,21 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
   uint64_t rmask = rec_bits == 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
   uint64_t dmask = (uint64_t{1} << dup_bits) - 1;
   uint64_t tmask = (uint64_t{1} << trl_bits) - 1;
+  const uint64_t desc_mask = nbytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * nbytes)) - 1;
+  // Keys start as pad bytes, so that the trailing ones need no copy.
+  std::memset(keys, pad, out.keys.size());
+  const size_t klen = static_cast<size_t>(key_length);
   int key_end = 512;  // key bytes grow downward from the end of the page
   int desc_end = 24 + n * nbytes;
-  const uint8_t* prev = nullptr;
   for (int i = 0; i < n; ++i) {
-    const uint8_t* d = page + 24 + i * nbytes;
+    const int at = 24 + i * nbytes;
     uint64_t v = 0;
-    for (int b = nbytes - 1; b >= 0; --b) v = (v << 8) | d[b];
+    if (std::endian::native == std::endian::little && at + 8 <= static_cast<int>(kCdxPageSize)) {
+      std::memcpy(&v, page + at, 8);
+      v &= desc_mask;
+    } else {
+      for (int b = nbytes - 1; b >= 0; --b) v = (v << 8) | page[at + b];
+    }
     auto recno = static_cast<uint32_t>(v & rmask);
     int dup = static_cast<int>((v >> rec_bits) & dmask);
     int trail = static_cast<int>((v >> (rec_bits + dup_bits)) & tmask);
@@ -181,12 +212,10 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
     int stored = key_length - dup - trail;
     key_end -= stored;
     if (key_end < desc_end) return corrupt("key bytes overrun the descriptors");
-    uint8_t* k = keys + static_cast<size_t>(i) * key_length;
-    if (dup > 0) std::memcpy(k, prev, static_cast<size_t>(dup));
-    std::memcpy(k + dup, page + key_end, static_cast<size_t>(stored));
-    std::memset(k + dup + stored, pad, static_cast<size_t>(trail));
+    uint8_t* k = keys + static_cast<size_t>(i) * klen;
+    if (dup > 0) copy_key_bytes(k, k - klen, static_cast<size_t>(dup));  // the previous key's
+    copy_key_bytes(k + dup, page + key_end, static_cast<size_t>(stored));
     out.recnos[static_cast<size_t>(i)] = recno;
-    prev = k;
   }
   return {};
 }

@@ -77,19 +77,18 @@ Result<uint32_t> CdxOrder::step(bool forward) {
 }
 
 namespace {
-bool descending(CdxIndex& index, int tag) {
-  const auto& tags = index.tags();
-  return tag < static_cast<int>(tags.size()) && tags[static_cast<size_t>(tag)].descending;
+bool descending(const std::vector<std::unique_ptr<CdxIndex::Tag>>& tags, int tag) {
+  return tag < static_cast<int>(tags.size()) && tags[static_cast<size_t>(tag)]->hdr.descending;
 }
 }  // namespace
 
-Result<uint32_t> CdxOrder::first() { return edge(descending(index_, tag_)); }
-Result<uint32_t> CdxOrder::last() { return edge(!descending(index_, tag_)); }
-Result<uint32_t> CdxOrder::next() { return step(!descending(index_, tag_)); }
-Result<uint32_t> CdxOrder::previous() { return step(descending(index_, tag_)); }
+Result<uint32_t> CdxOrder::first() { return edge(descending(index_.tags_, tag_)); }
+Result<uint32_t> CdxOrder::last() { return edge(!descending(index_.tags_, tag_)); }
+Result<uint32_t> CdxOrder::next() { return step(!descending(index_.tags_, tag_)); }
+Result<uint32_t> CdxOrder::previous() { return step(descending(index_.tags_, tag_)); }
 
 Status CdxOrder::sync(uint32_t recno) {
-  bool desc = descending(index_, tag_);
+  bool desc = descending(index_.tags_, tag_);
   if (recno == 0) {
     state_ = desc ? State::Before : State::After;
     return {};

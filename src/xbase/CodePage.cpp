@@ -81,6 +81,9 @@ CodePage::CodePage(int number, const std::array<char32_t, 256>& to_unicode)
   two_byte_.fill(-1);
   for (int b = 0; b < 256; ++b)
     if (to_unicode_[b] < 0x800) two_byte_[to_unicode_[b]] = static_cast<int16_t>(b);
+  ascii_encodes_as_itself_ = true;
+  for (int c = 0; c < 0x80; ++c)
+    ascii_encodes_as_itself_ = ascii_encodes_as_itself_ && two_byte_[c] == c;
   for (int b = 0; b < 256; ++b) upper_[b] = lower_[b] = static_cast<uint8_t>(b);
   for (int b = 0; b < 256; ++b) {
     const char32_t up = simple_upper(to_unicode_[b]);
@@ -179,6 +182,16 @@ Result<std::string> CodePage::from_utf8(std::string_view utf8) const {
   char* o = out.data();
   size_t i = 0;
   while (i < utf8.size()) {
+    if (ascii_encodes_as_itself_ && utf8.size() - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, utf8.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {  // eight ASCII characters, stored as they are
+        std::memcpy(o, &word, 8);
+        o += 8;
+        i += 8;
+        continue;
+      }
+    }
     const auto b0 = static_cast<uint8_t>(utf8[i]);
     if (b0 < 0x80 && two_byte_[b0] >= 0) {
       *o++ = static_cast<char>(two_byte_[b0]);

@@ -43,6 +43,7 @@ class CodePage {
   // A byte's UTF-8 as one word: in memory up to 3 bytes of UTF-8, then the length byte.
   std::array<uint32_t, 256> utf8_;
   std::array<int16_t, 0x800> two_byte_;        // code point below U+0800 -> byte, -1 = none
+  bool ascii_encodes_as_itself_ = false;       // two_byte_[c] == c for every c below 0x80
   std::array<uint8_t, 256> upper_;
   std::array<uint8_t, 256> lower_;
   // Sorted (code point, byte) pairs for encoding.

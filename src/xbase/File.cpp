@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -133,14 +134,19 @@ Status File::lock(uint64_t start, uint64_t length, LockKind kind, double wait_se
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(start);
   fl.l_len = static_cast<off_t>(length);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
+  // The clock is read only once the lock is refused: taking it at once needs no deadline.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return {};
     const int err = errno;
     if (err == EINTR) continue;
     if (err != EAGAIN && err != EACCES) return io_error("cannot lock", path_, err);
-    if (std::chrono::steady_clock::now() >= deadline)
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline) {
+      deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(wait_seconds));
+    }
+    if (now >= *deadline)
       return make_error(ErrorKind::InUse, path_.string() + " is in use by another", err);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

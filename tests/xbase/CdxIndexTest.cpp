@@ -667,5 +667,51 @@ TEST_F(CdxIndexTest, PerlXBaseReadsOurFiles) {
   }
 }
 
+// Trimming between operations: the leaves used longest ago go first, interior pages only when
+// they alone are over the budget, and pages assigned in place are measured when trimmed.
+TEST(CdxPageCache, TrimsTheLeastRecentlyUsedLeavesFirst) {
+  const auto page = [](bool leaf, size_t keys) {
+    CdxNode n;
+    n.attributes = leaf ? 2 : 0;
+    n.key_length = 20;
+    n.keys.assign(keys * 20, 'k');
+    n.recnos.assign(keys, 1);
+    if (!leaf) n.children.assign(keys, 512);
+    return n;
+  };
+  const auto at = [](uint32_t i) { return 512 * i; };
+  CdxPageCache cache;
+  for (uint32_t i = 1; i <= 8; ++i) cache.insert(at(i), page(false, 17));
+  for (uint32_t i = 100; i < 200; ++i) cache.insert(at(i), page(true, 27));
+  for (uint32_t i = 100; i < 110; ++i) ASSERT_NE(cache.find(at(i)), nullptr);
+  const size_t all = cache.bytes();
+  cache.set_budget(all / 2);
+  cache.trim();
+  EXPECT_LE(cache.bytes(), all / 2);
+  EXPECT_GT(cache.bytes(), all / 4);
+  for (uint32_t i = 1; i <= 8; ++i) EXPECT_NE(cache.find(at(i)), nullptr) << "interior " << i;
+  for (uint32_t i = 100; i < 110; ++i) EXPECT_NE(cache.find(at(i)), nullptr) << "used " << i;
+  EXPECT_EQ(cache.find(at(110)), nullptr);  // the oldest untouched leaf
+  EXPECT_NE(cache.find(at(199)), nullptr);  // the newest
+
+  // A bound that holds one interior page and a half: every leaf goes, then the interior pages
+  // used longest ago.
+  CdxPageCache one;
+  one.insert(at(1), page(false, 17));
+  cache.set_budget(one.bytes() * 2);
+  cache.trim();
+  EXPECT_LE(cache.bytes(), one.bytes() * 2);
+  for (uint32_t i = 100; i < 200; ++i) EXPECT_EQ(cache.find(at(i)), nullptr) << "leaf " << i;
+  EXPECT_EQ(cache.find(at(7)), nullptr);
+  EXPECT_NE(cache.find(at(8)), nullptr);
+
+  cache.clear();
+  EXPECT_EQ(cache.bytes(), 0u);
+  cache.set_budget(CdxPageCache::kDefaultBudget);
+  cache[at(1)] = page(true, 400);
+  cache.trim();
+  EXPECT_GT(cache.bytes(), 400u * 24);
+}
+
 }  // namespace
 }  // namespace xbase

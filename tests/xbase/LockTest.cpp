@@ -273,6 +273,58 @@ TEST_F(Locks, ScanningAnOrderWhileAnotherAppends) {
   for (const std::string& p : report->problems) ADD_FAILURE() << p;
 }
 
+// Seeks in a shared open keep cached pages only while nobody else has changed the file, and a
+// cache trimmed to a budget far below the tag's size gives the same answers. Between the two
+// rounds of seeks another workstation adds as many keys again, scattered among the first ones,
+// so that nearly every page the cache holds is split or rewritten.
+TEST_F(Locks, SeeksSeeAnotherWritersPagesWhateverTheCacheKeeps) {
+  constexpr uint32_t kBatch = 3000;
+  const auto key = [](uint32_t i) {
+    char k[16];
+    std::snprintf(k, sizeof k, "k%08x", i * 2654435761u);
+    return std::string(k);
+  };
+  for (size_t budget : {CdxPageCache::kDefaultBudget, size_t{16} << 10}) {
+    SCOPED_TRACE("cache budget " + std::to_string(budget));
+    {
+      auto t = open_or_die(path_, {.mode = OpenMode::Exclusive});
+      ASSERT_OK(t->zap());
+      auto idx = CdxIndex::create(*t, {TagSpec{"name", "name", "", false, false}});
+      ASSERT_TRUE(idx.ok()) << idx.error().message;
+    }
+    auto mine = open_or_die(path_);
+    auto idx = CdxIndex::open(*mine);
+    ASSERT_TRUE(idx.ok()) << idx.error().message;
+    CdxIndex& index = **idx;
+    index.set_cache_budget(budget);
+    ASSERT_OK(index.set_order("name"));
+    const auto seek_all = [&](uint32_t batches) {
+      for (uint32_t i = 1; i <= batches * kBatch; ++i) {
+        auto found = index.seek(key(i), SeekMatch::Exact);
+        ASSERT_TRUE(found.ok()) << found.error().message;
+        ASSERT_TRUE(*found) << key(i);
+        ASSERT_EQ(mine->recno(), i) << key(i);
+      }
+    };
+    for (uint32_t batch = 0; batch < 2; ++batch) {
+      Workstation other({path_.string(), "shared", "indexed-append", std::to_string(kBatch),
+                         std::to_string(batch * kBatch + 1)});
+      ASSERT_EQ(other.reply(), "STARTED");
+      ASSERT_EQ(other.next_line(), "OK");
+      seek_all(batch + 1);
+    }
+    std::string previous;
+    uint32_t seen = 0;
+    for (must(mine->top()); !mine->eof(); must(mine->skip(1)), ++seen) {
+      auto name = mine->get_string(0);
+      ASSERT_TRUE(name.ok()) << name.error().message;
+      ASSERT_LT(previous, *name);
+      previous = *name;
+    }
+    EXPECT_EQ(seen, 2 * kBatch);
+  }
+}
+
 // ismdb append on a table another workstation has open fails at once, or waits with --wait.
 TEST_F(Locks, IsmdbAppendWaitsForTheTableWithWait) {
   const std::filesystem::path input = dir_ / "in.jsonl";

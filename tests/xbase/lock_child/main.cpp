@@ -1,10 +1,11 @@
 // Child process of the lock tests. Usage:
 //   xbase_lock_child PATH shared|exclusive
-//                    [record N | table | append K | replace N TEXT | indexed-append K]
+//                    [record N | table | append K | replace N TEXT | indexed-append K [FIRST]]
 // Opens the table, does the action, prints "OK" or "INUSE <message>" / "ERROR <message>",
 // then holds everything until standard input reaches end of file. indexed-append opens the
 // structural index, prints "STARTED" and then appends K records with scattered keys in
-// field 1, keeping the index current, so that the other process can work while it appends.
+// field 1 (the i-th is "k" and the hex digits of (FIRST + i) * 2654435761, FIRST 1 unless
+// given), keeping the index current, so that the other process can work while it appends.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,9 +51,10 @@ int main(int argc, char** argv) {
     }
     std::printf("STARTED\n");
     std::fflush(stdout);
+    const uint32_t first = argc > 5 ? static_cast<uint32_t>(std::atoi(argv[5])) : 1;
     for (uint32_t i = 0, n = static_cast<uint32_t>(std::atoi(argv[4])); i < n && st.ok(); ++i) {
       char key[16];
-      std::snprintf(key, sizeof key, "k%08x", (i + 1) * 2654435761u);
+      std::snprintf(key, sizeof key, "k%08x", (first + i) * 2654435761u);
       st = (*table)->append_blank(30);
       if (st.ok()) st = (*table)->replace(0, std::string(key));
       if (st.ok()) st = (*table)->unlock_record();
