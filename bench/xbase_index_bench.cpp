@@ -131,7 +131,9 @@ void build_ours(benchmark::State& state) {
     state.counters["process_ms"] = seconds_since(outer_start) * 1000;
     g_rounds.add("build_ours", child_seconds);
     state.SetIterationTime(child_seconds);
-    g_build_peak_mb = std::max(g_build_peak_mb, ru.ru_maxrss / 1024);
+    // The first round's child is forked from a parent that has done nothing else yet, so its
+    // peak is the build's own; later children inherit the parent's pages of the other work.
+    if (g_build_peak_mb == 0) g_build_peak_mb = ru.ru_maxrss / 1024;
     state.counters["peak_rss_mb"] = static_cast<double>(g_build_peak_mb);
     if (status != 0 || !got) state.SkipWithError("build failed");
   }
