@@ -133,22 +133,9 @@ class LeafPacker {
     put16(page + 2, static_cast<uint32_t>(count_));
     put32(page + 4, left);
     put32(page + 8, right);
-    const int rec_bits = 8 * nbytes_ - 2 * bits_;
-    uint8_t* d = page + 24;
-    for (int i = 0; i < count_; ++i, d += nbytes_) {
-      const uint64_t v = uint64_t{recnos_[i]} | (uint64_t{dup_[i]} << rec_bits) |
-                         (uint64_t{trail_[i]} << (rec_bits + bits_));
-      for (int b = 0; b < nbytes_; ++b) d[b] = static_cast<uint8_t>(v >> (8 * b));
-    }
-    put16(page + 12, static_cast<uint32_t>(key_end - 24 - count_ * nbytes_));
-    const uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
-    put32(page + 14, static_cast<uint32_t>(rmask));
-    page[18] = static_cast<uint8_t>((1u << bits_) - 1);
-    page[19] = static_cast<uint8_t>((1u << bits_) - 1);
-    page[20] = static_cast<uint8_t>(rec_bits);
-    page[21] = static_cast<uint8_t>(bits_);
-    page[22] = static_cast<uint8_t>(bits_);
-    page[23] = static_cast<uint8_t>(nbytes_);
+    for (int i = 0; i < count_; ++i)
+      cdx_put_leaf_descriptor(page, i, nbytes_, bits_, recnos_[i], dup_[i], trail_[i]);
+    cdx_put_leaf_layout(page, count_, key_end, nbytes_, bits_);
   }
 
  private:

@@ -242,7 +242,6 @@ bool CdxNode::encode(uint8_t pad, uint8_t* page) const {
   int nbytes = cdx_leaf_entry_bytes(key_length, max_recno);
   if (nbytes == 0) return false;
   int bits = count_bits(key_length);
-  int rec_bits = 8 * nbytes - 2 * bits;
   int key_end = 512;
   const uint8_t* prev = nullptr;
   for (int i = 0; i < n; ++i) {
@@ -253,14 +252,26 @@ bool CdxNode::encode(uint8_t pad, uint8_t* page) const {
     key_end -= stored;
     if (key_end < 24 + (i + 1) * nbytes) return false;
     std::memcpy(page + key_end, k + dup, static_cast<size_t>(stored));
-    uint64_t v = uint64_t{recnos[static_cast<size_t>(i)]} | (uint64_t(dup) << rec_bits) |
-                 (uint64_t(trail) << (rec_bits + bits));
-    uint8_t* d = page + 24 + i * nbytes;
-    for (int b = 0; b < nbytes; ++b) d[b] = static_cast<uint8_t>(v >> (8 * b));
+    cdx_put_leaf_descriptor(page, i, nbytes, bits, recnos[static_cast<size_t>(i)], dup, trail);
     prev = k;
   }
-  put16(page + 12, static_cast<uint32_t>(key_end - 24 - n * nbytes));
-  uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
+  cdx_put_leaf_layout(page, n, key_end, nbytes, bits);
+  return true;
+}
+
+void cdx_put_leaf_descriptor(uint8_t* page, int i, int nbytes, int bits, uint32_t recno, int dup,
+                             int trail) {
+  const int rec_bits = 8 * nbytes - 2 * bits;
+  const uint64_t v =
+      uint64_t{recno} | (uint64_t(dup) << rec_bits) | (uint64_t(trail) << (rec_bits + bits));
+  uint8_t* d = page + 24 + i * nbytes;
+  for (int b = 0; b < nbytes; ++b) d[b] = static_cast<uint8_t>(v >> (8 * b));
+}
+
+void cdx_put_leaf_layout(uint8_t* page, int entries, int key_end, int nbytes, int bits) {
+  const int rec_bits = 8 * nbytes - 2 * bits;
+  put16(page + 12, static_cast<uint32_t>(key_end - 24 - entries * nbytes));
+  const uint64_t rmask = rec_bits >= 32 ? 0xFFFFFFFFu : ((uint64_t{1} << rec_bits) - 1);
   put32(page + 14, static_cast<uint32_t>(rmask));
   page[18] = static_cast<uint8_t>((1u << bits) - 1);
   page[19] = static_cast<uint8_t>((1u << bits) - 1);
@@ -268,7 +279,6 @@ bool CdxNode::encode(uint8_t pad, uint8_t* page) const {
   page[21] = static_cast<uint8_t>(bits);
   page[22] = static_cast<uint8_t>(bits);
   page[23] = static_cast<uint8_t>(nbytes);
-  return true;
 }
 
 int CdxNode::leaf_bytes(uint8_t pad) {

@@ -150,4 +150,11 @@ class CdxLeafSizer {
 // Descriptor width for a page whose largest record number is max_recno; 0 when none fits.
 int cdx_leaf_entry_bytes(int key_length, uint32_t max_recno);
 
+// The parts of a compressed leaf page that every writer of one lays out alike: the descriptor
+// of entry i (record number, duplicate and trailing counts in nbytes, `bits` wide each count),
+// and the layout fields after the links (free bytes, masks and widths: bytes 12-23).
+void cdx_put_leaf_descriptor(uint8_t* page, int i, int nbytes, int bits, uint32_t recno, int dup,
+                             int trail);
+void cdx_put_leaf_layout(uint8_t* page, int entries, int key_end, int nbytes, int bits);
+
 }  // namespace xbase
