@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "xbase/ShortCopy.h"
+
 namespace xbase {
 
 namespace {
@@ -49,29 +51,6 @@ int common_prefix(const uint8_t* a, const uint8_t* b, int n) {
 int stored_after(const uint8_t* prev, const uint8_t* key, int key_length, int trail) {
   int dup = prev ? std::min(common_prefix(prev, key, key_length), key_length - trail) : 0;
   return key_length - dup - trail;
-}
-
-// memcpy for the few bytes of one key, without a call for the usual lengths.
-inline void copy_key_bytes(uint8_t* to, const uint8_t* from, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t a;
-    uint32_t b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, n);
-  }
 }
 
 }  // namespace
@@ -213,8 +192,8 @@ Status CdxNode::decode(const uint8_t* page, int key_length, uint8_t pad, CdxNode
     key_end -= stored;
     if (key_end < desc_end) return corrupt("key bytes overrun the descriptors");
     uint8_t* k = keys + static_cast<size_t>(i) * klen;
-    if (dup > 0) copy_key_bytes(k, k - klen, static_cast<size_t>(dup));  // the previous key's
-    copy_key_bytes(k + dup, page + key_end, static_cast<size_t>(stored));
+    if (dup > 0) copy_short(k, k - klen, static_cast<size_t>(dup));  // the previous key's
+    copy_short(k + dup, page + key_end, static_cast<size_t>(stored));
     out.recnos[static_cast<size_t>(i)] = recno;
   }
   return {};

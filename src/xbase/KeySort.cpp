@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "xbase/ShortCopy.h"
+
 namespace xbase {
 
 namespace {
@@ -51,36 +53,15 @@ inline int compare_from(const uint8_t* a, const uint8_t* b, size_t d, size_t s) 
   return compare_bytes(a + d, b + d, s - d);
 }
 
-// Copies an entry (distinct places); short ones without a call.
-inline void copy_entry(uint8_t* to, const uint8_t* from, size_t n) {
-  if (n >= 16 && n <= 32) {
-    uint8_t head[16];
-    uint8_t tail[16];
-    std::memcpy(head, from, 16);
-    std::memcpy(tail, from + n - 16, 16);
-    std::memcpy(to, head, 16);
-    std::memcpy(to + n - 16, tail, 16);
-  } else if (n >= 8 && n < 16) {
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else {
-    std::memcpy(to, from, n);
-  }
-}
-
 void insertion_sort(uint8_t* a, size_t n, size_t s, size_t d, uint8_t* hand) {
   for (size_t i = 1; i < n; ++i) {
     uint8_t* e = a + i * s;
     if (compare_from(e - s, e, d, s) <= 0) continue;
-    copy_entry(hand, e, s);
+    copy_short(hand, e, s);
     size_t j = i - 1;
     while (j > 0 && compare_from(a + (j - 1) * s, hand, d, s) > 0) --j;
     std::memmove(a + (j + 1) * s, a + j * s, (i - j) * s);
-    copy_entry(a + j * s, hand, s);
+    copy_short(a + j * s, hand, s);
   }
 }
 
@@ -105,15 +86,15 @@ void distribute(uint8_t* a, size_t s, size_t d, const size_t* count, uint8_t* ha
         continue;
       }
       // Carry the entry to its bucket, take up the one found there, until one belongs here.
-      copy_entry(hand, slot, s);
+      copy_short(hand, slot, s);
       do {
         uint8_t* dst = a + next[c]++ * s;
-        copy_entry(spare, dst, s);
-        copy_entry(dst, hand, s);
+        copy_short(spare, dst, s);
+        copy_short(dst, hand, s);
         std::swap(hand, spare);
         c = hand[d];
       } while (c != b);
-      copy_entry(slot, hand, s);
+      copy_short(slot, hand, s);
       ++next[b];
     }
   }
