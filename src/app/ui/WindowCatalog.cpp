@@ -1,5 +1,6 @@
 // Every window and command of the program, by the name DoSinglForm, the menu table, the toolbar
 // and `ism --open` use. Each subsystem adds its own here.
+#include <QTabWidget>
 #include <QTimer>
 
 #include "app/LoginPassword.h"
@@ -27,9 +28,14 @@ namespace {
 
 void register_frame(WindowRegistry& r) {
   // The settings form from the menu ("GET"): the "ADMIN" module password first.
-  r.add_window(QStringLiteral("admin"), [](Application& app, const QString&) -> QWidget* {
+  // `--open admin:GENERAL` opens it on that page.
+  r.add_window(QStringLiteral("admin"), [](Application& app, const QString& page) -> QWidget* {
     if (app.passw(app.globals().SPR_p_adm)) return nullptr;
-    return new AdminDialog(app, QStringLiteral("GET"), app.main_window());
+    auto* form = new AdminDialog(app, QStringLiteral("GET"), app.main_window());
+    QTabWidget* pages = form->pages();
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->tabText(i).compare(page, Qt::CaseInsensitive) == 0) pages->setCurrentIndex(i);
+    return form;
   });
   r.add_window(QStringLiteral("About"), [](Application& app, const QString&) -> QWidget* {
     return new AboutDialog(app.main_window());
