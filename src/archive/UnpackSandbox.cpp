@@ -160,12 +160,15 @@ ArchiverResult sandboxed_extract(const QString& helper, const ExtractJob& job,
     const QStringList volumes = archive_volumes(job.archive);
     ReadOptions opts = options;
     opts.max_bytes = std::min(options.max_bytes, limits.max_bytes);
-    // The share done comes from the sizes the archive's listing gives; an archive that cannot
-    // be listed fails below with its own message.
+    // The share done comes from the sizes the archive's listing gives. The listing gets a few
+    // seconds only, so that an archive that hangs its reader is not waited for twice; one
+    // that cannot be listed shows no share and fails below with its own message.
     std::function<void(qint64)> staged;
     qint64 total = 0;
     if (job.progress) {
-      if (const auto members = sandboxed_list(helper, volumes, options, limits, nullptr))
+      SandboxLimits listing = limits;
+      listing.time_limit_ms = std::min(limits.time_limit_ms, 5000);
+      if (const auto members = sandboxed_list(helper, volumes, options, listing, nullptr))
         for (const ArchiveMember& m : *members) total += m.directory ? 0 : m.size;
       staged = [&job, total](qint64 bytes) {
         job.progress(total > 0 ? std::min(1.0, double(bytes) / double(total)) : 0.0);
