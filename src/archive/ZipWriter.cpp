@@ -123,6 +123,18 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
     return ArchiverResult::failed(
         QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
   file.setDirectWriteFallback(false);
+  // Either writer's result: the archive takes its name when complete, and nothing is left of it
+  // otherwise.
+  const auto finish = [&](ArchiverResult result) {
+    if (!result.ok()) {
+      file.cancelWriting();
+      return result;
+    }
+    if (!file.commit())
+      return ArchiverResult::failed(
+          QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
+    return result;
+  };
 
   // An existing ZIP whose members the new files leave alone keeps its members' bytes; the
   // general writer below reads and packs every member again.
@@ -139,24 +151,15 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
     ArchiverResult result = write_parallel_zip(int(file.handle()), files, zip_workers(workers),
                                                prefix ? &*prefix : nullptr);
     existing.close();
-    if (!result.ok()) {
-      file.cancelWriting();
-      return result;
-    }
-    if (!file.commit())
-      return ArchiverResult::failed(
-          QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
-    return result;
+    return finish(result);
   }
 
   std::unique_ptr<archive, WriterCloser> out(archive_write_new());
   archive_write_set_format_zip(out.get());
   archive_write_set_options(out.get(), "zip:compression=deflate,zip:hdrcharset=UTF-8");
   archive_write_set_bytes_in_last_block(out.get(), 1);
-  if (archive_write_open_fd(out.get(), file.handle()) != ARCHIVE_OK) {
-    file.cancelWriting();
-    return ArchiverResult::failed(error_of(out.get()));
-  }
+  if (archive_write_open_fd(out.get(), file.handle()) != ARCHIVE_OK)
+    return finish(ArchiverResult::failed(error_of(out.get())));
   ArchiverResult result;
   if (target.exists()) {
     QSet<QString> replaced;
@@ -181,14 +184,7 @@ ArchiverResult write_zip(const QString& archive_path, const std::vector<SourceFi
   }
   if (result.ok() && archive_write_close(out.get()) != ARCHIVE_OK)
     result = ArchiverResult::failed(error_of(out.get()));
-  if (!result.ok()) {
-    file.cancelWriting();
-    return result;
-  }
-  if (!file.commit())
-    return ArchiverResult::failed(
-        QStringLiteral("Cannot write %1: %2").arg(archive_path, file.errorString()));
-  return result;
+  return finish(result);
 }
 
 }  // namespace ism

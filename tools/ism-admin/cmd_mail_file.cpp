@@ -1,12 +1,18 @@
-#include "cmd_mail_file.h"
-
+// The mail centre's file commands, as the window does them to the package's row in the list it
+// lies in:
+//   ism-admin mail-archive FILE [--yes]    move a package into the mail archive
+//   ism-admin mail-unarchive FILE [--yes]  move a package back from the mail archive
+//   ism-admin mail-delete FILE [--yes]     delete a package (every file of a volume set)
 #include <QDir>
 #include <QFileInfo>
 
+#include "Command.h"
+#include "cmd_data_env.h"
 #include "cmd_exchange_site.h"
 #include "exchange/MailCentre.h"
 
 namespace ism::admin {
+namespace {
 
 int mail_file_command(Context& ctx, DataSession& s, const QString& file, const char* command) {
   Globals& g = s.g;
@@ -43,5 +49,38 @@ int mail_file_command(Context& ctx, DataSession& s, const QString& file, const c
   if (!r.path.isEmpty()) print_line(QDir::toNativeSeparators(r.path));
   return 0;
 }
+
+struct MailFile : Command {
+  explicit MailFile(const char* verb) : verb(verb) {}
+  const char* verb;
+  QString file;
+  bool yes = false;
+  void setup(CLI::App& cmd) override {
+    add_option(cmd, "FILE", file, "the package")->required();
+    cmd.add_flag("--yes", yes, "answer the question Yes");
+  }
+  int run(Context& ctx) override {
+    answer_questions(ctx, yes);
+    auto s = open_data_session(ctx);
+    if (!s) return 1;
+    return mail_file_command(ctx, *s, file, verb);
+  }
+};
+
+struct MailArchive final : MailFile {
+  MailArchive() : MailFile("mail-archive") {}
+};
+struct MailUnarchive final : MailFile {
+  MailUnarchive() : MailFile("mail-unarchive") {}
+};
+struct MailDelete final : MailFile {
+  MailDelete() : MailFile("mail-delete") {}
+};
+
+}  // namespace
+
+ISM_ADMIN_COMMAND(MailArchive, "mail-archive", "move a package into the mail archive");
+ISM_ADMIN_COMMAND(MailUnarchive, "mail-unarchive", "move a package back from the mail archive");
+ISM_ADMIN_COMMAND(MailDelete, "mail-delete", "delete a package (every file of a volume set)");
 
 }  // namespace ism::admin
