@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "settings/AppHost.h"
 
 namespace ism {
 namespace {
@@ -127,12 +126,7 @@ void EdConf::accept() {
 
 std::optional<QByteArray> run_ed_conf(DataEnv& env, AppHost& host, const QByteArray& key,
                                       QWidget* parent) {
-  EdConf dialog(env, key, parent);
-  host.prev_close(false);
-  const int result = dialog.exec();
-  host.prev_close(true);
-  if (result != QDialog::Accepted || dialog.mP_kod().isEmpty()) return std::nullopt;
-  return dialog.mP_kod();
+  return run_register_editor<EdConf>(env, host, key, parent);
 }
 
 }  // namespace ism

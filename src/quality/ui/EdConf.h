@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "quality/NonconfRegister.h"
+#include "settings/AppHost.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -15,8 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace ism {
-
-class AppHost;
 
 class EdConf final : public QDialog {
   Q_OBJECT
@@ -55,5 +54,18 @@ std::optional<QByteArray> run_ed_conf(DataEnv& env, AppHost& host, const QByteAr
 
 // The date of a box holding "dd.MM.yyyy"; invalid when the box holds no whole date.
 QDate register_date(const QString& text);
+
+// Runs a register's editor (EdConf, EdOffic) modally between prev_close(false) and
+// prev_close(true): the key it saved, or nullopt.
+template <class Editor>
+std::optional<QByteArray> run_register_editor(DataEnv& env, AppHost& host, const QByteArray& key,
+                                              QWidget* parent) {
+  Editor dialog(env, key, parent);
+  host.prev_close(false);
+  const int result = dialog.exec();
+  host.prev_close(true);
+  if (result != QDialog::Accepted || dialog.mP_kod().isEmpty()) return std::nullopt;
+  return dialog.mP_kod();
+}
 
 }  // namespace ism

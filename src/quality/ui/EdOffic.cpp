@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include "quality/ui/EdConf.h"
-#include "settings/AppHost.h"
 
 namespace ism {
 namespace {
@@ -113,12 +112,7 @@ void EdOffic::accept() {
 
 std::optional<QByteArray> run_ed_offic(DataEnv& env, AppHost& host, const QByteArray& key,
                                        QWidget* parent) {
-  EdOffic dialog(env, key, parent);
-  host.prev_close(false);
-  const int result = dialog.exec();
-  host.prev_close(true);
-  if (result != QDialog::Accepted || dialog.mP_kod().isEmpty()) return std::nullopt;
-  return dialog.mP_kod();
+  return run_register_editor<EdOffic>(env, host, key, parent);
 }
 
 }  // namespace ism
