@@ -1,5 +1,6 @@
 #include "documents/ElementVersion.h"
 
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -11,11 +12,7 @@ namespace {
 
 const QString kHead = QStringLiteral("HEAD");
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
 
 // Positions HEAD (open) on the live record of the element; false when there is none.
 bool find_element(xbase::Table& table, int section, const QString& key) {

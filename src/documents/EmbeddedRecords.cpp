@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -17,11 +18,7 @@
 namespace ism {
 namespace {
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
 
 // Opens `name` (when it is not open) and positions it on the live record `match` accepts;
 // the caller then reads or writes field `field`.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/TableState.h"
 #include "documents/DocumentKeys.h"
@@ -15,21 +16,10 @@
 namespace ism {
 namespace {
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
-double number(xbase::Table& t, int field) {
-  if (field < 0) return 0;
-  auto v = t.get_number(field);
-  return v ? *v : 0;
-}
-bool logical(xbase::Table& t, int field) {
-  if (field < 0) return false;
-  auto v = t.get_logical(field);
-  return v && *v;
-}
+using field_values::text;
+using field_values::number;
+using field_values::logical;
+
 QByteArray bytes(xbase::Table& t, int field) {
   if (field < 0) return {};
   for (char c : t.field_bytes(field))

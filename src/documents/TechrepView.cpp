@@ -1,6 +1,7 @@
 #include "documents/TechrepView.h"
 
 #include "data/ErrLock.h"
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -12,11 +13,8 @@ namespace {
 
 const QString kUserdocs = QStringLiteral("USERDOCS");
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
+
 QByteArray bytes(xbase::Table& t, int field) {
   if (field < 0) return {};
   for (char c : t.field_bytes(field))

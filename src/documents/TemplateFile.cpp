@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/TableState.h"
 #include "documents/DocumentKeys.h"
@@ -13,17 +14,8 @@
 namespace ism {
 namespace {
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
-
-double number(xbase::Table& t, int field) {
-  if (field < 0) return 0;
-  auto v = t.get_number(field);
-  return v ? *v : 0;
-}
+using field_values::text;
+using field_values::number;
 
 bool open_base_table(DataEnv& env, const TableState& state, const QString& name) {
   return state.was_open() || !opn_basa(env, name, OpenArgs().set_no_select()).isEmpty();

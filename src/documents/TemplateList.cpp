@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/TableState.h"
 #include "documents/DocumentBases.h"
@@ -29,11 +30,7 @@ struct Element {
   qint64 recno = 0;
 };
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
 
 int number(xbase::Table& t, int field) {
   if (field < 0) return 0;

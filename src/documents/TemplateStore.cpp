@@ -1,6 +1,7 @@
 #include "documents/TemplateStore.h"
 
 #include "data/ErrLock.h"
+#include "data/FieldValues.h"
 #include "data/KeyAllocator.h"
 #include "data/Opener.h"
 #include "data/Records.h"
@@ -13,23 +14,9 @@ namespace {
 
 const QString kHead = QStringLiteral("HEAD");
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
-
-double number(xbase::Table& t, int field) {
-  if (field < 0) return 0;
-  auto v = t.get_number(field);
-  return v ? *v : 0;
-}
-
-bool logical(xbase::Table& t, int field) {
-  if (field < 0) return false;
-  auto v = t.get_logical(field);
-  return v && *v;
-}
+using field_values::text;
+using field_values::number;
+using field_values::logical;
 
 // A memo pointer that points nowhere: binary zero, blanks or the digit 0.
 bool memo_pointer_empty(std::string_view stored) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/Catalogue.h"
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 
 namespace ism::quality {
@@ -30,11 +31,7 @@ qint64 key_number(std::string_view s) {
   return v;
 }
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+QString text(xbase::Table& t, int field) { return field_values::text(t, field); }
 
 double number(xbase::Table& t, int field) {
   if (field < 0) return 0;

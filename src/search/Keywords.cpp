@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/Counters.h"
+#include "data/FieldValues.h"
 #include "data/Opener.h"
 #include "data/Records.h"
 #include "data/TableState.h"
@@ -20,11 +21,7 @@ xbase::Error error(const QString& text) {
   return xbase::make_error(xbase::ErrorKind::Invalid, text.toStdString());
 }
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
 
 QByteArray raw(xbase::Table& t, int field) {
   if (field < 0) return {};

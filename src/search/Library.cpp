@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "data/FieldValues.h"
 #include "data/KeyAllocator.h"
 #include "data/Opener.h"
 #include "data/Records.h"
@@ -22,11 +23,7 @@ xbase::Error error(const QString& text) {
   return xbase::make_error(xbase::ErrorKind::Invalid, text.toStdString());
 }
 
-QString text(xbase::Table& t, int field) {
-  if (field < 0) return {};
-  auto v = t.get_string(field);
-  return v ? QString::fromStdString(*v) : QString();
-}
+using field_values::text;
 
 // The first bytes of every PDF file; readers accept it anywhere in the first kilobyte.
 bool looks_like_pdf(const QByteArray& bytes) { return bytes.left(1024).contains("%PDF-"); }
