@@ -207,10 +207,7 @@ PageContent page_content(const PageRecord& page, bool images) {
       out.placeholder = true;
       return out;
     }
-    QString ext = page.fil_ext;
-    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-    if (ext.isEmpty()) ext = sniff_extension(page.picture);
-    out.document = EmbeddedDocument{ext.toUpper(), QString(), page.picture};
+    out.document = bare_document(page.picture, page.fil_ext);
     return out;
   }
   if (page.document.isEmpty()) {

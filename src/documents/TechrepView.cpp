@@ -90,10 +90,7 @@ ShownContent shown_content(const ShownDocument& record) {
     out.placeholder = true;
     return out;
   }
-  QString ext = record.fil_ext;
-  if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-  if (ext.isEmpty()) ext = sniff_extension(record.doc_m);
-  out.document = EmbeddedDocument{ext.toUpper(), QString(), record.doc_m};
+  out.document = bare_document(record.doc_m, record.fil_ext);
   return out;
 }
 

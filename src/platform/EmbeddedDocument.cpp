@@ -128,4 +128,10 @@ DecodedField decode_general_field(const QByteArray& stored) {
   return out;
 }
 
+EmbeddedDocument bare_document(const QByteArray& bytes, QString stored_extension) {
+  if (stored_extension.startsWith(QLatin1Char('.'))) stored_extension.remove(0, 1);
+  if (stored_extension.isEmpty()) stored_extension = sniff_extension(bytes);
+  return EmbeddedDocument{stored_extension.toUpper(), QString(), bytes};
+}
+
 }  // namespace ism

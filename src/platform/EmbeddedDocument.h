@@ -74,4 +74,8 @@ DecodedField decode_general_field(const QByteArray& stored);
 // "JPG", "GIF", "BMP", "TIF", "RTF", "DOCX", "XLSX", "ODT", "DOC", "XLS"); empty when unknown.
 QString sniff_extension(const QByteArray& bytes);
 
+// A file kept as bare bytes (a picture page, a picture document) with the extension its record
+// stores, with or without the dot; taken from the bytes when the record stores none.
+EmbeddedDocument bare_document(const QByteArray& bytes, QString stored_extension);
+
 }  // namespace ism
