@@ -24,6 +24,7 @@
 #include "platform/EditSession.h"
 #include "platform/Paths.h"
 #include "settings/CommonProcedures.h"
+#include "widgets/ToggledSubWindow.h"
 
 namespace ism {
 namespace {
@@ -322,15 +323,9 @@ void PagesWindow::edit_page() {
 }
 
 void PagesWindow::place() {
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (!sub || !sub->mdiArea()) return;
   // The user cannot close it: the documents window's "VIEW Window" toggle does.
-  if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
-      !sub->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
-    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMinMaxButtonsHint);
-    sub->show();
-  }
+  QMdiSubWindow* sub = toggled_sub_window(this);
+  if (!sub) return;
   const QSize screen = sub->mdiArea()->viewport()->size();
   const int width = screen.width() <= 800    ? 480
                     : screen.width() <= 1024 ? kDesignedWidth

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "references/ui/RefCall.h"
 #include "settings/CommonProcedures.h"
+#include "widgets/ToggledSubWindow.h"
 
 namespace ism {
 
@@ -206,15 +207,9 @@ void TechrepWindow::set_window_up(bool up) {
 }
 
 void TechrepWindow::place() {
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (!sub || !sub->mdiArea()) return;
   // No close box: the documents window's toggle opens and closes the viewer.
-  if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
-      !sub->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
-    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMinMaxButtonsHint);
-    sub->show();
-  }
+  QMdiSubWindow* sub = toggled_sub_window(this);
+  if (!sub) return;
   const QSize screen = sub->mdiArea()->viewport()->size();
   const int width = screen.width() <= 800 ? 480 : screen.width() <= 1024 ? 560 : 660;
   int left = screen.width() - width;
