@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "Timing.h"
 #include "data/DataEnv.h"
 #include "documents/OperativeFile.h"
 #include "documents/OperativeSide.h"
@@ -99,16 +100,7 @@ void make_year() {
 }
 
 void timed(benchmark::State& state, const char* name, const std::function<void()>& body) {
-  double best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    best = std::min(best, s);
-  }
-  g_seconds[name] = best;
+  g_seconds[name] = bench::best_time(state, body);
 }
 
 void BM_TreeOurs(benchmark::State& state) {

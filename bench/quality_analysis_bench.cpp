@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 
+#include "Timing.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
@@ -288,16 +289,7 @@ SELECT r.kod_typ, r.name_ism, MAX(0, COALESCE(SUM(f.f), 0))
  GROUP BY r.kod_ism ORDER BY r.kod_typ, r.name_ism)";
 
 void timed(benchmark::State& state, const char* name, const std::function<void()>& body) {
-  double best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    best = std::min(best, s);
-  }
-  g_seconds[name] = best;
+  g_seconds[name] = bench::best_time(state, body);
 }
 
 double g_ours_total = 0, g_peer_total = 0;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include "Timing.h"
 #include "data/DataEnv.h"
 #include "data/Opener.h"
 #include "documents/DocumentKeys.h"
@@ -242,16 +243,7 @@ SELECT vessel, kod_head,
   FROM rows)";
 
 void timed(benchmark::State& state, const char* name, const std::function<void()>& body) {
-  double best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    best = std::min(best, s);
-  }
-  g_seconds[name] = best;
+  g_seconds[name] = bench::best_time(state, body);
 }
 
 // Rows per state, documents counted, rows flagged: what both sides must agree on.
