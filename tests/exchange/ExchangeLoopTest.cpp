@@ -19,34 +19,13 @@
 #include "archive/Archiver.h"
 #include "exchange/Package.h"
 #include "exchange/PackageManifest.h"
+#include "exchange/ToolRun.h"
 #include "xbase/Table.h"
 
 namespace ism {
 namespace {
 
 const QString kVessel = QStringLiteral("КАПИТАН ВОРОНИН");
-
-struct ToolRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun tool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("ISM_ADMIN_PASSWORD"), QStringLiteral("secret"));
-  p.setProcessEnvironment(env);
-  p.start(program, args);
-  p.write(input);
-  p.closeWriteChannel();
-  ToolRun r;
-  if (!p.waitForFinished(300000)) return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 QString admin_exe() { return QStringLiteral(ISM_ADMIN_EXE); }
 QString ismdb_exe() { return QFileInfo(admin_exe()).dir().filePath(QStringLiteral("ismdb")); }
